@@ -1,0 +1,129 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/GameSetup.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+const char* kUsage =
+    "Usage: tolvaran [options]\n"
+    "  --headless          run without a window, audio device or wall clock (a stepped clock)\n"
+    "  --frames N          stop after N frames\n"
+    "  --dt S              headless frame delta in seconds (default 0.016667)\n"
+    "  --seed K            seed of the random generator (default 0)\n"
+    "  --data-dir DIR      folder for saved progress and settings\n"
+    "  --help              show this text\n";
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;
+    double dt = 1.0 / 60.0;
+    unsigned long long seed = 0;
+    std::string dataDir;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "tolvaran: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+template <class T>
+T ParseNumber(const std::string& flag, const std::string& text, T min) {
+    try {
+        size_t used = 0;
+        T value;
+        if constexpr (std::is_floating_point_v<T>) value = static_cast<T>(std::stod(text, &used));
+        else value = static_cast<T>(std::stoll(text, &used));
+        if (used != text.size() || value < min) throw std::invalid_argument(text);
+        return value;
+    } catch (const std::exception&) {
+        Fail("bad value for " + flag + ": '" + text + "'");
+    }
+}
+
+Options ParseArgs(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) Fail(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--headless") o.headless = true;
+        else if (a == "--frames") o.frames = ParseNumber<long>(a, next(), 0);
+        else if (a == "--dt") {
+            o.dt = ParseNumber<double>(a, next(), 0.0);
+            if (o.dt <= 0.0 || o.dt > 1.0) Fail("--dt must be above 0 and at most 1 second");
+        } else if (a == "--seed") o.seed = ParseNumber<unsigned long long>(a, next(), 0ULL);
+        else if (a == "--data-dir") {
+            o.dataDir = next();
+            if (o.dataDir.empty()) Fail("--data-dir needs a folder");
+        } else Fail("unknown option '" + a + "'");
+    }
+    return o;
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opts = ParseArgs(argc, argv);
+    if (!opts.headless && !HasDisplay()) {
+        std::puts("No display found: running headless.");
+        opts.headless = true;
+    }
+    try {
+        Engine::RuntimeOptions ro;
+        ro.headless = opts.headless;
+        ro.frameDelta = opts.dt;
+        ro.seed = opts.seed;
+        ro.steppedClock = opts.headless;
+        Engine::Runtime runtime(ro);
+        Tolvaran::GameSetup setup({opts.headless, opts.dataDir});
+        setup.Boot();
+
+        long frame = 0;
+        auto last = std::chrono::steady_clock::now();
+        while (!runtime.quitRequested() && (!opts.frames || frame < *opts.frames)) {
+            if (opts.headless) {
+                runtime.Tick();
+            } else {
+                auto now = std::chrono::steady_clock::now();
+                double delta = std::chrono::duration<double>(now - last).count();
+                last = now;
+                runtime.Tick(delta);
+                int fps = Engine::Application::targetFrameRate();
+                double budget = 1.0 / (fps > 0 ? fps : 60);
+                auto spent = std::chrono::steady_clock::now() - now;
+                auto wait = std::chrono::duration<double>(budget) - spent;
+                if (wait.count() > 0) std::this_thread::sleep_for(wait);
+            }
+            ++frame;
+        }
+        Engine::Scene* scene = Engine::SceneManager::GetActiveScene();
+        std::printf("Frames: %ld\nScene: %s\n", frame, scene ? scene->name.c_str() : "(none)");
+        std::fflush(stdout);
+        int code = runtime.exitCode();
+        return code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tolvaran: uncaught error: %s\n", e.what());
+        return 1;
+    }
+}
