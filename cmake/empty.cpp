@@ -1,0 +1,1 @@
+// Nothing: stands in for a library folder that has no sources yet.
