@@ -23,22 +23,24 @@ constexpr float kTol = 1e-4f;
     if (std::fabs(actual.x - expected.x) <= tol && std::fabs(actual.y - expected.y) <= tol &&
         std::fabs(actual.z - expected.z) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ") != expected (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != expected (" << expected.x
+           << ", " << expected.y << ", " << expected.z << ")";
 }
 
 // Same rotation, whichever of q and -q represents it.
 ::testing::AssertionResult SameRotation(Quaternion a, Quaternion b) {
     if (std::fabs(Quaternion::Dot(a, b)) > 1.0f - 1e-5f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs ("
-                                         << b.x << ", " << b.y << ", " << b.z << ", " << b.w << ")";
+    return ::testing::AssertionFailure()
+           << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x << ", " << b.y
+           << ", " << b.z << ", " << b.w << ")";
 }
 
 ::testing::AssertionResult SameAngles(Vector3 actual, Vector3 expected) {
     for (int i = 0; i < 3; ++i)
         if (std::fabs(Mathf::DeltaAngle(actual[i], expected[i])) > 1e-2f)
-            return ::testing::AssertionFailure() << "axis " << i << ": " << actual[i] << " != " << expected[i];
+            return ::testing::AssertionFailure()
+                   << "axis " << i << ": " << actual[i] << " != " << expected[i];
     return ::testing::AssertionSuccess();
 }
 
@@ -54,12 +56,12 @@ struct RotateCase {
 
 TEST(MathConventions, EulerRotatesAxesTheLeftHandedWay) {
     const RotateCase cases[] = {
-        {{0, 90, 0}, Vector3::forward(), Vector3::right()},   // positive yaw: forward toward right
+        {{0, 90, 0}, Vector3::forward(), Vector3::right()},  // positive yaw: forward toward right
         {{0, -90, 0}, Vector3::forward(), Vector3::left()},
         {{0, 90, 0}, Vector3::right(), Vector3::back()},
-        {{90, 0, 0}, Vector3::forward(), Vector3::down()},    // positive pitch looks down
+        {{90, 0, 0}, Vector3::forward(), Vector3::down()},  // positive pitch looks down
         {{-90, 0, 0}, Vector3::forward(), Vector3::up()},
-        {{0, 0, 90}, Vector3::right(), Vector3::up()},        // positive roll: right toward up
+        {{0, 0, 90}, Vector3::right(), Vector3::up()},  // positive roll: right toward up
         {{0, 180, 0}, Vector3::forward(), Vector3::back()},
     };
     for (const auto& c : cases)
@@ -75,11 +77,13 @@ TEST(MathConventions, EulerAppliesRollThenPitchThenYaw) {
     // Roll turns right to up, then pitch turns up to forward.
     EXPECT_TRUE(Near(Quaternion::Euler(90, 0, 90) * Vector3::right(), Vector3::forward()));
 
-    const Quaternion composed = Quaternion::AngleAxis(40, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
+    const Quaternion composed = Quaternion::AngleAxis(40, Vector3::up()) *
+                                Quaternion::AngleAxis(30, Vector3::right()) *
                                 Quaternion::AngleAxis(50, Vector3::forward());
     EXPECT_TRUE(SameRotation(Quaternion::Euler(30, 40, 50), composed));
     const Quaternion otherOrder = Quaternion::AngleAxis(50, Vector3::forward()) *
-                                  Quaternion::AngleAxis(30, Vector3::right()) * Quaternion::AngleAxis(40, Vector3::up());
+                                  Quaternion::AngleAxis(30, Vector3::right()) *
+                                  Quaternion::AngleAxis(40, Vector3::up());
     EXPECT_FALSE(SameRotation(Quaternion::Euler(30, 40, 50), otherOrder));
 }
 
@@ -91,7 +95,7 @@ TEST(MathConventions, CrossIsTheStandardFormula) {
 
 TEST(MathConventions, EulerAnglesRoundTrip) {
     // Canonical triples come back as they went in.
-    const Vector3 canonical[] = {{0, 0, 0},    {10, 20, 30},  {45, 90, 0},   {0, 270, 0},  {80, 350, 10},
+    const Vector3 canonical[] = {{0, 0, 0},      {10, 20, 30},    {45, 90, 0},   {0, 270, 0}, {80, 350, 10},
                                  {300, 15, 200}, {275, 123, 359}, {5, 179, 181}, {89, 45, 0}, {0, 0, 90}};
     for (const Vector3 e : canonical)
         EXPECT_TRUE(SameAngles(Quaternion::Euler(e).eulerAngles(), e)) << e.x << ", " << e.y << ", " << e.z;
@@ -126,7 +130,8 @@ TEST(MathConventions, LookRotation) {
     EXPECT_GT((q * Vector3::up()).y, 0.0f);
 
     // Custom up: rolled on its side.
-    EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::forward(), Vector3::right()) * Vector3::up(), Vector3::right()));
+    EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::forward(), Vector3::right()) * Vector3::up(),
+                     Vector3::right()));
     // Forward parallel to up still faces forward.
     EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::up()) * Vector3::forward(), Vector3::up()));
 }
@@ -174,8 +179,8 @@ struct RoundCase {
 };
 
 TEST(MathConventions, RoundHalvesToEven) {
-    const RoundCase cases[] = {{0.5f, 0},  {1.5f, 2},   {2.5f, 2},   {3.5f, 4},  {-0.5f, 0}, {-1.5f, -2},
-                               {-2.5f, -2}, {0.49f, 0}, {2.51f, 3}, {-2.51f, -3}, {7.0f, 7}, {1e8f, 1e8f}};
+    const RoundCase cases[] = {{0.5f, 0},   {1.5f, 2},  {2.5f, 2},  {3.5f, 4},    {-0.5f, 0}, {-1.5f, -2},
+                               {-2.5f, -2}, {0.49f, 0}, {2.51f, 3}, {-2.51f, -3}, {7.0f, 7},  {1e8f, 1e8f}};
     for (const auto& c : cases) {
         EXPECT_EQ(Mathf::Round(c.input), c.expected) << c.input;
         EXPECT_EQ(Mathf::RoundToInt(c.input), static_cast<int>(c.expected)) << c.input;
@@ -258,7 +263,8 @@ TEST(Mathf, SmoothDampConvergesWithoutOvershoot) {
 
     Vector3 vel;
     Vector3 pos;
-    for (int i = 0; i < 300; ++i) pos = Vector3::SmoothDamp(pos, {3, 0, 4}, vel, 0.2f, Mathf::Infinity, 0.02f);
+    for (int i = 0; i < 300; ++i)
+        pos = Vector3::SmoothDamp(pos, {3, 0, 4}, vel, 0.2f, Mathf::Infinity, 0.02f);
     EXPECT_TRUE(Near(pos, {3, 0, 4}, 1e-3f));
     EXPECT_TRUE(std::isfinite(Vector3::SmoothDamp(pos, {1, 1, 1}, vel, 0.2f, 5.0f, 0.0f).x));
 }
@@ -292,13 +298,15 @@ TEST(Vector3, MoveAndRotateTowards) {
     EXPECT_FLOAT_EQ(m.y, 1);
 
     // Capped both in angle and in length.
-    const Vector3 r = Vector3::RotateTowards(Vector3::forward(), Vector3::right() * 3, 30 * Mathf::Deg2Rad, 1);
+    const Vector3 r =
+        Vector3::RotateTowards(Vector3::forward(), Vector3::right() * 3, 30 * Mathf::Deg2Rad, 1);
     EXPECT_NEAR(Vector3::SignedAngle(Vector3::forward(), r, Vector3::up()), 30.0f, 1e-3f);
     EXPECT_NEAR(r.magnitude(), 2.0f, 1e-4f);
     // Large enough steps land exactly on the target.
     EXPECT_TRUE(Near(Vector3::RotateTowards(Vector3::forward(), Vector3::right() * 3, 10, 10), {3, 0, 0}));
     // Opposite directions still turn.
-    const Vector3 opposite = Vector3::RotateTowards(Vector3::forward(), Vector3::back(), 90 * Mathf::Deg2Rad, 0);
+    const Vector3 opposite =
+        Vector3::RotateTowards(Vector3::forward(), Vector3::back(), 90 * Mathf::Deg2Rad, 0);
     EXPECT_NEAR(Vector3::Angle(Vector3::forward(), opposite), 90.0f, 1e-3f);
     // A negative angle turns away and stops at the opposite direction.
     const Vector3 away = Vector3::RotateTowards(Vector3::forward(), Vector3::right(), -10, 0);
@@ -309,7 +317,8 @@ TEST(Vector3, SlerpKeepsArcAndBlendsLength) {
     const Vector3 half = Vector3::Slerp(Vector3::forward(), Vector3::right() * 2, 0.5f);
     EXPECT_NEAR(half.magnitude(), 1.5f, 1e-4f);
     EXPECT_NEAR(Vector3::Angle(half, Vector3::forward()), 45.0f, 1e-3f);
-    EXPECT_TRUE(Near(Vector3::Slerp(Vector3::forward(), Vector3::right(), 2.0f), Vector3::right()));  // clamped
+    EXPECT_TRUE(
+        Near(Vector3::Slerp(Vector3::forward(), Vector3::right(), 2.0f), Vector3::right()));  // clamped
     const Vector3 flip = Vector3::Slerp(Vector3::forward(), Vector3::back(), 0.5f);
     EXPECT_NEAR(flip.magnitude(), 1.0f, 1e-4f);
     EXPECT_NEAR(Vector3::Angle(flip, Vector3::forward()), 90.0f, 1e-3f);
@@ -347,16 +356,20 @@ TEST(Vector2Int, HashAndDistance) {
 
 TEST(Quaternion, SlerpLerpAndRotateTowards) {
     const Quaternion yaw90 = Quaternion::Euler(0, 90, 0);
-    EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::identity(), yaw90, 0.5f), Quaternion::Euler(0, 45, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::Slerp(Quaternion::identity(), yaw90, 0.5f), Quaternion::Euler(0, 45, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::identity(), yaw90, 3.0f), yaw90));
     EXPECT_TRUE(SameRotation(Quaternion::SlerpUnclamped(Quaternion::identity(), yaw90, 2.0f),
                              Quaternion::Euler(0, 180, 0)));
     // Takes the short way even when the target is stored as its negative.
     const Quaternion negated{-yaw90.x, -yaw90.y, -yaw90.z, -yaw90.w};
-    EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::identity(), negated, 0.5f), Quaternion::Euler(0, 45, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::Lerp(Quaternion::identity(), negated, 0.5f), Quaternion::Euler(0, 45, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::Slerp(Quaternion::identity(), negated, 0.5f), Quaternion::Euler(0, 45, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::Lerp(Quaternion::identity(), negated, 0.5f), Quaternion::Euler(0, 45, 0)));
 
-    EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::identity(), yaw90, 30), Quaternion::Euler(0, 30, 0)));
+    EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::identity(), yaw90, 30),
+                             Quaternion::Euler(0, 30, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::identity(), yaw90, 100), yaw90));
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(yaw90, yaw90, 5), yaw90));
 }
@@ -375,10 +388,12 @@ TEST(Quaternion, AngleInverseAndFromTo) {
 
     EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::forward(), Vector3::right()) * Vector3::forward(),
                      Vector3::right()));
-    EXPECT_TRUE(Near(Quaternion::FromToRotation({0, 2, 0}, {1, 1, 0}) * Vector3::up(), Vector3{1, 1, 0}.normalized()));
+    EXPECT_TRUE(Near(Quaternion::FromToRotation({0, 2, 0}, {1, 1, 0}) * Vector3::up(),
+                     Vector3{1, 1, 0}.normalized()));
     EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::forward(), Vector3::back()) * Vector3::forward(),
                      Vector3::back()));
-    EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::right(), Vector3::left()) * Vector3::right(), Vector3::left()));
+    EXPECT_TRUE(Near(Quaternion::FromToRotation(Vector3::right(), Vector3::left()) * Vector3::right(),
+                     Vector3::left()));
 }
 
 TEST(Quaternion, AngleAxisRoundTrip) {
@@ -409,15 +424,12 @@ struct ByteCase {
 
 TEST(Color, Color32RoundsToNearestTiesToEven) {
     const ByteCase cases[] = {
-        {0.5f, 128},          // 127.5 -> 128
-        {2.5f / 255.0f, 2},   // a tie goes to the even neighbour
-        {3.5f / 255.0f, 4},
-        {0.2f, 51},
-        {1.0f, 255},
-        {0.0f, 0},
-        {-0.2f, 0},           // clamped first
-        {1.3f, 255},
-        {100.6f / 255.0f, 101},
+        {0.5f, 128},         // 127.5 -> 128
+        {2.5f / 255.0f, 2},  // a tie goes to the even neighbour
+        {3.5f / 255.0f, 4}, {0.2f, 51},
+        {1.0f, 255},        {0.0f, 0},
+        {-0.2f, 0},  // clamped first
+        {1.3f, 255},        {100.6f / 255.0f, 101},
     };
     for (const auto& c : cases) EXPECT_EQ(Color32::ToByte(c.channel), c.expected) << c.channel;
 
