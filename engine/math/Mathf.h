@@ -104,8 +104,8 @@ struct Mathf {
 
     // Critically damped spring toward target. deltaTime is explicit because the math layer sits
     // below the frame clock. A zero or negative step leaves value and velocity untouched.
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                            float deltaTime);
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime);
 };
 
 }  // namespace Engine

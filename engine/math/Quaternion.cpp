@@ -67,7 +67,8 @@ Vector3 Quaternion::eulerAngles() const {
         yaw = std::atan2(-m20, m00);
         roll = 0.0f;
     }
-    return {WrapDegrees(pitch * Mathf::Rad2Deg), WrapDegrees(yaw * Mathf::Rad2Deg), WrapDegrees(roll * Mathf::Rad2Deg)};
+    return {WrapDegrees(pitch * Mathf::Rad2Deg), WrapDegrees(yaw * Mathf::Rad2Deg),
+            WrapDegrees(roll * Mathf::Rad2Deg)};
 }
 
 Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {

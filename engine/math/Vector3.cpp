@@ -32,7 +32,8 @@ Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t) {
     return RotateAbout(da, TurnAxis(da, db), angle * t) * Mathf::LerpUnclamped(magA, magB, t);
 }
 
-Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta) {
+Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
+                               float maxMagnitudeDelta) {
     const float magCurrent = current.magnitude();
     const float magTarget = target.magnitude();
     if (magCurrent < kNormalizeEpsilon || magTarget < kNormalizeEpsilon)
