@@ -1,0 +1,3 @@
+namespace TestSupport {
+int Placeholder() { return 0; }
+}
