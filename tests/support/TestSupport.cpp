@@ -1,3 +1,0 @@
-namespace TestSupport {
-int Placeholder() { return 0; }
-}
