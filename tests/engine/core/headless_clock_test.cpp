@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -47,3 +48,15 @@ TEST(HeadlessClock, RealTimeFollowsTheSteppedClock) {
     EXPECT_NEAR(Time::unscaledTime(), 1.0, 1e-5);
     EXPECT_EQ(Time::frameCount(), 10);
 }
+
+#ifndef TOLVARAN_RELEASE
+TEST(MainThreadDeathTest, EngineCallsFromAWorkerAbort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Runtime runtime;
+            std::thread([] { Time::frameCount(); }).join();
+        },
+        "worker thread");
+}
+#endif
