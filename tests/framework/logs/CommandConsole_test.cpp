@@ -133,6 +133,9 @@ TEST_F(ScriptingTest, ValuesSceneLoadAndQuit) {
     EXPECT_TRUE(capture.Contains("test.money = 3000"));
     CommandConsole::UnRegisterValue("test.money");
 
+    CommandConsole::ProcessCommand("input.press no.such.action");  // the input layer's commands are wired in
+    EXPECT_TRUE(capture.Contains("input.press: no action"));
+
     CommandConsole::ProcessCommand("quit");
     EXPECT_TRUE(runtime->quitRequested());
 }
