@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/InputManager.h"
 #include "framework/events/EventSystem.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandScriptRunner.h"
@@ -66,12 +67,15 @@ TEST(CommandConsole, AThrowingCommandIsCaughtAndLogged) {
     CommandConsole::UnRegisterCommand("test.throws");
 }
 
-TEST(CommandConsole, TildeShowsTheConsoleOnceInitRan) {
+TEST(CommandConsole, TildeShowsTheConsoleWhichTakesTheKeyboard) {
+    Engine::Runtime runtime;
     CommandConsole::Init();
     CommandConsole::Close();
     EventSystem::CallEvent("TildePressed");
     EXPECT_TRUE(CommandConsole::IsShown());
+    EXPECT_TRUE(Engine::InputManager::Current().keyboardCaptured());
     CommandConsole::Close();
+    EXPECT_FALSE(Engine::InputManager::Current().keyboardCaptured());
 }
 
 class ScriptingTest : public TestSupport::RuntimeTest {
