@@ -13,6 +13,7 @@
 #include "engine/storage/Storage.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Tasks.h"
+#include "framework/currencies/CurrencyManagerConsoleCommands.h"
 #include "framework/currencies/OnCurrencyRegisteredEventArgs.h"
 #include "framework/currencies/OnCurrencyUpdatedEventArgs.h"
 #include "framework/events/EventSystem.h"
@@ -73,6 +74,7 @@ void CurrencyManager::Init() {
         if (s.flushToken == 0) s.flushToken = Engine::Storage::AddFlushHandler(&CurrencyManager::FlushPendingSave);
     }
     Engine::Storage::InstallFlushHost();
+    CurrencyManagerConsoleCommands::Register();
     EnsureLoaded();
 }
 

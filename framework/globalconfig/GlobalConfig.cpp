@@ -9,6 +9,7 @@
 #include "engine/storage/Storage.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Tasks.h"
+#include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
 #include "framework/storage/FileStorage.h"
 
@@ -85,6 +86,13 @@ void GlobalConfig::Init() {
         if (s.flushToken == 0) s.flushToken = Engine::Storage::AddFlushHandler(&GlobalConfig::FlushPendingSave);
     }
     Engine::Storage::InstallFlushHost();
+#ifndef TOLVARAN_RELEASE
+    using Keltra::Commands::CommandConsole;
+    CommandConsole::RegisterCommand("config.load", &GlobalConfig::OnGlobalConfigLoad, "config.load");
+    CommandConsole::RegisterCommand("config.save", &GlobalConfig::OnGlobalConfigSave, "config.save");
+    CommandConsole::RegisterCommand("config.set", &GlobalConfig::OnGlobalConfigSet, "config.set NAME VALUE");
+    CommandConsole::RegisterCommand("config.get", &GlobalConfig::OnGlobalConfigGet, "config.get NAME");
+#endif
     // Loaded at once rather than on a worker: the values are in place before any hook after this one runs.
     LoadConfigs(false);
 }

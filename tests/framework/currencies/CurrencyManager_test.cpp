@@ -13,6 +13,7 @@
 #include "framework/currencies/OnCurrencyUpdatedEventArgs.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/OtherGameEvents.h"
+#include "framework/logs/CommandConsole.h"
 #include "framework/storage/FileStorage.h"
 #include "tests/support/TestRuntime.h"
 
@@ -222,3 +223,22 @@ TEST_F(CurrencyTest, NamesThatAreNotPlainFileNamesAreRefused) {
     EXPECT_EQ(log.sink().Count("refused currency name"), 6);
     EXPECT_TRUE(seen.registered.empty());
 }
+
+#ifndef TOLVARAN_RELEASE
+TEST_F(CurrencyTest, ConsoleCommandsChangeAndPrintAmounts) {
+    CurrencyManager::Init();
+    CurrencyManager::RegisterCurrency("Money", 3000);
+    Engine::ScopedLogCapture log;
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.add Money 500");
+    EXPECT_EQ(Amount("Money"), 3500);
+    EXPECT_TRUE(log.Contains("[CurrencyManager] Money = 3500"));
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.remove Money lots");
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.remove Money 200");
+    EXPECT_EQ(Amount("Money"), 3300);
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.get Nope");
+    EXPECT_TRUE(log.Contains("no currency named 'Nope'"));
+    std::string value;
+    EXPECT_TRUE(Keltra::Commands::CommandConsole::ReadValue("money", value));
+    EXPECT_EQ(value, "3300");
+}
+#endif

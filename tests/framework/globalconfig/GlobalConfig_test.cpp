@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Storage.h"
+#include "framework/logs/CommandConsole.h"
 #include "framework/storage/FileStorage.h"
 #include "tests/support/TestRuntime.h"
 
@@ -308,3 +309,19 @@ TEST_F(GlobalConfigTest, ConsoleCommandsConvertIntoExistingEntriesAndPrintValues
     GlobalConfig::SetReflected("SoundManager.MasterVolume", "0.75", false);
     EXPECT_EQ(GlobalConfig::Get<float>("SoundManager.MasterVolume")->value, 0.75f);
 }
+
+#ifndef TOLVARAN_RELEASE
+TEST_F(GlobalConfigTest, TheConsoleSetsSavesAndReadsValues) {
+    GlobalConfig::Init();
+    GlobalConfig::Set<float>("SoundManager.MasterVolume", 1.0f, false, true);
+    GlobalConfig::SetConfigSaved("SoundManager.MasterVolume", true);
+    Engine::ScopedLogCapture log;
+    Keltra::Commands::CommandConsole::ProcessCommand("config.set SoundManager.MasterVolume 0.5");
+    Keltra::Commands::CommandConsole::ProcessCommand("config.save");
+    runtime.reset();
+    EXPECT_EQ(FileText(), Record("SoundManager.MasterVolume", "System.Single", "0.5"));
+    Restart();
+    Keltra::Commands::CommandConsole::ProcessCommand("config.get SoundManager.MasterVolume");
+    EXPECT_TRUE(log.Contains("[GlobalConfig] SoundManager.MasterVolume = 0.5"));
+}
+#endif
