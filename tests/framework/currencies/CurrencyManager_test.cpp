@@ -26,6 +26,13 @@ using Keltra::Events::EventSystem;
 using Keltra::Events::Listener;
 using Keltra::Storage::Files::FileStorage;
 
+// Release builds write no class log lines.
+#ifdef TOLVARAN_RELEASE
+constexpr bool kClassLogs = false;
+#else
+constexpr bool kClassLogs = true;
+#endif
+
 namespace {
 
 struct Seen {
@@ -220,7 +227,9 @@ TEST_F(CurrencyTest, NamesThatAreNotPlainFileNamesAreRefused) {
         CurrencyManager::RegisterCurrency(bad, 1);
         EXPECT_FALSE(CurrencyManager::HasCurrency(bad)) << bad;
     }
-    EXPECT_EQ(log.sink().Count("refused currency name"), 6);
+    if (kClassLogs) {
+        EXPECT_EQ(log.sink().Count("refused currency name"), 6);
+    }
     EXPECT_TRUE(seen.registered.empty());
 }
 

@@ -17,6 +17,13 @@ using Keltra::GlobalConfigs::ConfigType;
 using Keltra::GlobalConfigs::GlobalConfig;
 using Keltra::Storage::Files::FileStorage;
 
+// Release builds write no class log lines.
+#ifdef TOLVARAN_RELEASE
+constexpr bool kClassLogs = false;
+#else
+constexpr bool kClassLogs = true;
+#endif
+
 namespace {
 
 const std::string kUnit = "\x1f";
@@ -72,7 +79,9 @@ TEST_F(GlobalConfigTest, EntriesAreSharedAndTypedAndDetachedOnAMismatch) {
 
     Engine::ScopedLogCapture log;
     auto wrong = GlobalConfig::Get<int32_t>("A", 7);
-    EXPECT_TRUE(log.Contains(std::string("[GlobalConfig] ") + GlobalConfig::kCastError));
+    if (kClassLogs) {
+        EXPECT_TRUE(log.Contains(std::string("[GlobalConfig] ") + GlobalConfig::kCastError));
+    }
     ASSERT_NE(wrong, nullptr);
     EXPECT_EQ(wrong->value, 7);
     wrong->value = 9;
@@ -104,7 +113,9 @@ TEST_F(GlobalConfigTest, SetCreatesUnsavedEntriesAndMarksOnlyExistingOnes) {
 
     Engine::ScopedLogCapture log;
     GlobalConfig::Set<int32_t>("B", 8, true);
-    EXPECT_TRUE(log.Contains(GlobalConfig::kCastError));
+    if (kClassLogs) {
+        EXPECT_TRUE(log.Contains(GlobalConfig::kCastError));
+    }
     EXPECT_EQ(GlobalConfig::Get<float>("B")->value, 3.0f);
 
     GlobalConfig::SaveConfigs();
@@ -281,10 +292,13 @@ TEST_F(GlobalConfigTest, ValuesHoldingASeparatorAreNotSaved) {
     Engine::ScopedLogCapture log;
     GlobalConfig::SaveConfigs();
     GlobalConfig::WaitForSave();
-    EXPECT_TRUE(log.Contains("not saving 'Bad'"));
+    if (kClassLogs) {
+        EXPECT_TRUE(log.Contains("not saving 'Bad'"));
+    }
     EXPECT_EQ(FileText(), Record("Good", "System.String", "fine"));
 }
 
+#ifndef TOLVARAN_RELEASE
 TEST_F(GlobalConfigTest, ConsoleCommandsConvertIntoExistingEntriesAndPrintValues) {
     GlobalConfig::Init();
     GlobalConfig::Set<float>("SoundManager.MasterVolume", 1.0f);
@@ -309,6 +323,7 @@ TEST_F(GlobalConfigTest, ConsoleCommandsConvertIntoExistingEntriesAndPrintValues
     GlobalConfig::SetReflected("SoundManager.MasterVolume", "0.75", false);
     EXPECT_EQ(GlobalConfig::Get<float>("SoundManager.MasterVolume")->value, 0.75f);
 }
+#endif
 
 #ifndef TOLVARAN_RELEASE
 TEST_F(GlobalConfigTest, TheConsoleSetsSavesAndReadsValues) {

@@ -16,6 +16,13 @@ using Keltra::Settings::BaseSettings;
 using Keltra::Settings::SettingsManager;
 using Keltra::Settings::SettingsTypes;
 
+// Release builds write no class log lines.
+#ifdef TOLVARAN_RELEASE
+constexpr bool kClassLogs = false;
+#else
+constexpr bool kClassLogs = true;
+#endif
+
 namespace {
 
 std::vector<std::string> events;
@@ -99,8 +106,10 @@ TEST_F(SettingsTest, DuplicatesKeepTheFirstAndAFailingInitSkipsOnlyItself) {
 
     EXPECT_EQ(events, (std::vector<std::string>{"init Dup", "init Bad", "init Dup", "init Good"}));
     EXPECT_EQ(SettingsManager::GetSettings<TuningSettings>("Dup")->count, 1);
-    EXPECT_TRUE(log.Contains(std::string(SettingsManager::kDuplicateError) + "Dup"));
-    EXPECT_TRUE(log.Contains("'Bad' failed to initialise: broken record"));
+    if (kClassLogs) {
+        EXPECT_TRUE(log.Contains(std::string(SettingsManager::kDuplicateError) + "Dup"));
+        EXPECT_TRUE(log.Contains("'Bad' failed to initialise: broken record"));
+    }
     EXPECT_TRUE(SettingsManager::HasSettings("Bad"));
     EXPECT_TRUE(SettingsManager::HasSettings("Good"));
 }
