@@ -22,8 +22,10 @@ int32_t ParseAmount(const std::string& text) {
 
 void PrintAmount(const std::string& name, const char* method) {
     int32_t amount = 0;
-    if (CurrencyManager::GetCurrencyAmount(name, amount)) log.Info(name + " = " + std::to_string(amount), method);
-    else log.Warning("no currency named '" + name + "'", method);
+    if (CurrencyManager::GetCurrencyAmount(name, amount))
+        log.Info(name + " = " + std::to_string(amount), method);
+    else
+        log.Warning("no currency named '" + name + "'", method);
 }
 
 }  // namespace

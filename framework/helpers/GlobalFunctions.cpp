@@ -27,9 +27,13 @@ void GlobalFunctions::RegisterFunction(const std::string& name, Function functio
     Functions().emplace(name, std::move(function));
 }
 
-bool GlobalFunctions::IsFunctionRegistered(const std::string& name) { return Functions().count(name) != 0; }
+bool GlobalFunctions::IsFunctionRegistered(const std::string& name) {
+    return Functions().count(name) != 0;
+}
 
-void GlobalFunctions::UnRegisterFunction(const std::string& name) { Functions().erase(name); }
+void GlobalFunctions::UnRegisterFunction(const std::string& name) {
+    Functions().erase(name);
+}
 
 void GlobalFunctions::CallFunction(const std::string& name) {
     auto it = Functions().find(name);
@@ -45,6 +49,8 @@ void GlobalFunctions::CallFunction(const std::string& name) {
     }
 }
 
-void GlobalFunctions::ResetForTesting() { Functions().clear(); }
+void GlobalFunctions::ResetForTesting() {
+    Functions().clear();
+}
 
 }  // namespace Keltra::GlobalFunctionsLogic

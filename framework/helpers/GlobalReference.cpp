@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-
 namespace Keltra::GlobalReferences {
 
 namespace {
@@ -18,7 +17,9 @@ std::unordered_map<std::string, Engine::Handle<Engine::Object>>& References() {
 
 }  // namespace
 
-bool GlobalReference::HasReference(const std::string& key) { return References().count(key) != 0; }
+bool GlobalReference::HasReference(const std::string& key) {
+    return References().count(key) != 0;
+}
 
 bool GlobalReference::RegisterReference(const std::string& key, Engine::Object* value) {
     return References().emplace(key, Engine::Handle<Engine::Object>(value)).second;
@@ -28,7 +29,9 @@ void GlobalReference::UpdateOrRegisterReference(const std::string& key, Engine::
     References()[key] = Engine::Handle<Engine::Object>(value);
 }
 
-bool GlobalReference::UnRegisterReference(const std::string& key) { return References().erase(key) != 0; }
+bool GlobalReference::UnRegisterReference(const std::string& key) {
+    return References().erase(key) != 0;
+}
 
 bool GlobalReference::GetReference(const std::string& key, Engine::Object*& value) {
     auto it = References().find(key);
@@ -36,6 +39,8 @@ bool GlobalReference::GetReference(const std::string& key, Engine::Object*& valu
     return value != nullptr;
 }
 
-void GlobalReference::ResetForTesting() { References().clear(); }
+void GlobalReference::ResetForTesting() {
+    References().clear();
+}
 
 }  // namespace Keltra::GlobalReferences

@@ -26,7 +26,9 @@ State& S() {
     return state;
 }
 
-bool IsUnset(DateTime t) { return t == SessionTime::MinValue(); }
+bool IsUnset(DateTime t) {
+    return t == SessionTime::MinValue();
+}
 
 constexpr TimeSpan kNewSessionPause = std::chrono::minutes(SessionManager::kPauseMinutesToNewSession);
 
@@ -40,7 +42,9 @@ DateTime SessionManager::Now() {
     return std::chrono::floor<Ticks>(std::chrono::system_clock::now());
 }
 
-void SessionManager::SetClock(std::function<DateTime()> clock) { S().clock = std::move(clock); }
+void SessionManager::SetClock(std::function<DateTime()> clock) {
+    S().clock = std::move(clock);
+}
 
 bool SessionManager::ReadStored(const char* key, DateTime& out) {
     if (!Preferences::HasKey(key)) return false;
@@ -115,7 +119,9 @@ DateTime SessionManager::LastOpenTimeOr(DateTime fallback) {
     return s.cachedLastOpenTime;
 }
 
-DateTime SessionManager::LastOpenTime() { return LastOpenTimeOr(Now()); }
+DateTime SessionManager::LastOpenTime() {
+    return LastOpenTimeOr(Now());
+}
 
 void SessionManager::SetLastOpenTime(DateTime time) {
     S().cachedLastOpenTime = time;
@@ -149,9 +155,13 @@ void SessionManager::SetSessionCount(int32_t count) {
     Preferences::Save();
 }
 
-void SessionManager::ManualSetFirstOpenTime(DateTime date) { SetFirstOpenTime(date); }
+void SessionManager::ManualSetFirstOpenTime(DateTime date) {
+    SetFirstOpenTime(date);
+}
 
-void SessionManager::AddToSessionCount(int32_t count) { SetSessionCount(SessionCount() + count); }
+void SessionManager::AddToSessionCount(int32_t count) {
+    SetSessionCount(SessionCount() + count);
+}
 
 DateTime SessionManager::FromEpochTime(int64_t unixTime) {
     // Beyond the years 1 to 9999 the tick count would overflow; such times stick to the ends of the range.

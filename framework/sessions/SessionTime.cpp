@@ -14,7 +14,8 @@ bool SessionTime::FromBinaryText(const std::string& text, DateTime& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, binary);
     if (text.empty() || ec != std::errc() || ptr != end) return false;
-    int64_t ticks = static_cast<int64_t>(static_cast<uint64_t>(binary) & (static_cast<uint64_t>(kUtcMarker) - 1));
+    int64_t ticks =
+        static_cast<int64_t>(static_cast<uint64_t>(binary) & (static_cast<uint64_t>(kUtcMarker) - 1));
     if (ticks > kMaxTicks) return false;
     out = DateTime(Ticks(ticks - kTicksTo1970));
     return true;

@@ -10,8 +10,8 @@ using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
 using DateTime = std::chrono::time_point<std::chrono::system_clock, Ticks>;
 using TimeSpan = Ticks;
 
-// The stored form of a time: the decimal text of its 64-bit binary form, ticks since 0001-01-01 00:00 UTC with
-// bit 62 set as the universal-time marker.
+// The stored form of a time: the decimal text of its 64-bit binary form, ticks since 0001-01-01 00:00 UTC
+// with bit 62 set as the universal-time marker.
 class SessionTime {
 public:
     static constexpr int64_t kTicksTo1970 = 621'355'968'000'000'000;

@@ -10,6 +10,8 @@ void BaseSettings::OverwriteFromJson(const Engine::Json& json) {
     if (type_) type_->readFields(*this, json);
 }
 
-const char* BaseSettings::TypeName() const { return type_ ? type_->name.c_str() : ""; }
+const char* BaseSettings::TypeName() const {
+    return type_ ? type_->name.c_str() : "";
+}
 
 }  // namespace Keltra::Settings

@@ -8,6 +8,8 @@ TOLVARAN_SETTINGS(ExampleSettings, "ExampleSettings");
 
 ExampleSettings* ExampleSettings::instance = nullptr;
 
-void ExampleSettings::Init() { instance = this; }
+void ExampleSettings::Init() {
+    instance = this;
+}
 
 }  // namespace Keltra::Settings

@@ -63,7 +63,9 @@ void SettingsManager::InitWith(const std::vector<std::string>& keys) {
     }
 }
 
-bool SettingsManager::HasSettings(const std::string& settingsName) { return GetSettings(settingsName) != nullptr; }
+bool SettingsManager::HasSettings(const std::string& settingsName) {
+    return GetSettings(settingsName) != nullptr;
+}
 
 BaseSettings* SettingsManager::GetSettings(const std::string& settingsName) {
     State& s = S();
@@ -94,7 +96,9 @@ void SettingsManager::UpdateSettingsCollectionWithOrder(
         for (const auto* update : group) UpdateSettingsInstance(update->first, update->second);
 }
 
-const std::vector<std::shared_ptr<BaseSettings>>& SettingsManager::allSettings() { return S().allSettings; }
+const std::vector<std::shared_ptr<BaseSettings>>& SettingsManager::allSettings() {
+    return S().allSettings;
+}
 
 void SettingsManager::ResetForTesting() {
     State& s = S();

@@ -34,7 +34,8 @@ public:
     static void UpdateSettingsInstance(const std::string& settingsName, const std::string& json);
     // Applies every (name, JSON) pair whose name is known, grouped by the record's order, ascending; within
     // one order in the given order.
-    static void UpdateSettingsCollectionWithOrder(const std::vector<std::pair<std::string, std::string>>& updates);
+    static void UpdateSettingsCollectionWithOrder(
+        const std::vector<std::pair<std::string, std::string>>& updates);
 
     static const std::vector<std::shared_ptr<BaseSettings>>& allSettings();
     // Forgets every record (tests).

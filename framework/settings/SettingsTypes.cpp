@@ -52,7 +52,8 @@ std::shared_ptr<BaseSettings> SettingsTypes::Load(const std::string& key) {
     if (!json.is_object() || typeName == json.end() || !typeName->is_string()) return nullptr;
     const SettingsType* type = Find(typeName->get<std::string>());
     if (!type) {
-        log.Warning("'" + key + "' names settings type '" + typeName->get<std::string>() + "', which is not registered",
+        log.Warning("'" + key + "' names settings type '" + typeName->get<std::string>() +
+                        "', which is not registered",
                     "Load");
         return nullptr;
     }

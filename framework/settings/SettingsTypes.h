@@ -16,7 +16,8 @@ struct SettingsType {
 };
 
 // Settings record classes by type name, and the data files they are read from. A record file is the asset
-// key plus ".json" under the content folder ("settings/ExampleSettings" -> content/settings/ExampleSettings.json):
+// key plus ".json" under the content folder ("settings/ExampleSettings" ->
+// content/settings/ExampleSettings.json):
 //
 //     {"type": "ExampleSettings", "name": "ExampleSettings", "order": 0, ...the class's reflected fields}
 //
@@ -51,5 +52,6 @@ private:
 
 }  // namespace Keltra::Settings
 
-#define TOLVARAN_SETTINGS(Type, Name) \
-    static const bool tolvaranSettings_##Type [[maybe_unused]] = ::Keltra::Settings::SettingsTypes::Register<Type>(Name)
+#define TOLVARAN_SETTINGS(Type, Name)                            \
+    static const bool tolvaranSettings_##Type [[maybe_unused]] = \
+        ::Keltra::Settings::SettingsTypes::Register<Type>(Name)

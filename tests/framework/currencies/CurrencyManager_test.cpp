@@ -62,7 +62,8 @@ protected:
     }
     void TearDown() override {
         RuntimeTest::TearDown();
-        EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyRegistered, Listener::Of(&OnRegistered));
+        EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyRegistered,
+                                             Listener::Of(&OnRegistered));
         EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyUpdated, Listener::Of(&OnUpdated));
         CurrencyManager::ResetForTesting();
         Engine::Storage::ResetRoots();
@@ -202,11 +203,13 @@ TEST_F(CurrencyTest, SavedFilesAreReadBeforeAnyRegistration) {
 }
 
 TEST_F(CurrencyTest, DamagedOrHostileFilesFallBackToStartingAmounts) {
-    WriteRaw("savedCurrencies.txt", std::string("Money\n\nGems\nGems\n../../escape\nShort\n\xff\x00garbage", 43));
+    WriteRaw("savedCurrencies.txt",
+             std::string("Money\n\nGems\nGems\n../../escape\nShort\n\xff\x00garbage", 43));
     WriteRaw("Gems", std::string("\x07\x00\x00\x00", 4));
     WriteRaw("Short", std::string("\x07\x00", 2));
     fs::create_directories(dir.path() / "KeltraFiles");
-    std::ofstream(dir.path() / "KeltraFiles" / "escape", std::ios::binary) << std::string("\x09\x00\x00\x00", 4);
+    std::ofstream(dir.path() / "KeltraFiles" / "escape", std::ios::binary)
+        << std::string("\x09\x00\x00\x00", 4);
     CurrencyManager::Init();
     EXPECT_FALSE(CurrencyManager::HasCurrency("Money"));
     EXPECT_EQ(Amount("Gems"), 7);

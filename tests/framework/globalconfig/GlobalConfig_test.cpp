@@ -161,8 +161,10 @@ TEST(ConfigTypes, FloatsUseTheGeneralFormatWithSevenDigits) {
     }
     float f = 0;
     int32_t i = 0;
-    for (const char* bad : {"", "abc", "1.5x", "inf", " 1", "1,5"}) EXPECT_FALSE(ConfigType<float>::FromText(bad, f)) << bad;
-    for (const char* bad : {"", "1.5", "99999999999", "x"}) EXPECT_FALSE(ConfigType<int32_t>::FromText(bad, i)) << bad;
+    for (const char* bad : {"", "abc", "1.5x", "inf", " 1", "1,5"})
+        EXPECT_FALSE(ConfigType<float>::FromText(bad, f)) << bad;
+    for (const char* bad : {"", "1.5", "99999999999", "x"})
+        EXPECT_FALSE(ConfigType<int32_t>::FromText(bad, i)) << bad;
 }
 
 TEST_F(GlobalConfigTest, ABurstOfSaveRequestsMakesOneWriteOneSecondAfterTheFirst) {
@@ -265,22 +267,28 @@ TEST_P(GlobalConfigDamagedFile, IsDroppedAfterTheRecordsBeforeTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GlobalConfigDamagedFile,
-    ::testing::Values(DamagedFile{"TwoFields", Record("A", "System.Single", "1") + "B" + kUnit + "System.Single" + kRecord, true},
-                      DamagedFile{"Truncated", Record("A", "System.Single", "1") + "B" + kUnit + "Sys", true},
-                      DamagedFile{"UnknownType", Record("A", "System.Single", "1") + Record("B", "System.Double", "2"), true},
-                      DamagedFile{"BadNumber", Record("A", "System.Int32", "1.5") + Record("B", "System.Single", "2"), false},
-                      DamagedFile{"Garbage", std::string("\x00\xff\x13garbage", 10), false}),
+    ::testing::Values(
+        DamagedFile{"TwoFields", Record("A", "System.Single", "1") + "B" + kUnit + "System.Single" + kRecord,
+                    true},
+        DamagedFile{"Truncated", Record("A", "System.Single", "1") + "B" + kUnit + "Sys", true},
+        DamagedFile{"UnknownType", Record("A", "System.Single", "1") + Record("B", "System.Double", "2"),
+                    true},
+        DamagedFile{"BadNumber", Record("A", "System.Int32", "1.5") + Record("B", "System.Single", "2"),
+                    false},
+        DamagedFile{"Garbage", std::string("\x00\xff\x13garbage", 10), false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GlobalConfigTest, ALoadedRecordOfAnotherTypeLeavesTheEntryButMarksItSaved) {
     GlobalConfig::Set<std::string>("A", "keep");
-    WriteFile(Record("A", "System.Single", "1") + "tail without separator" + kUnit + "System.Int32" + kUnit + "5");
+    WriteFile(Record("A", "System.Single", "1") + "tail without separator" + kUnit + "System.Int32" + kUnit +
+              "5");
     GlobalConfig::Init();
     EXPECT_EQ(GlobalConfig::Get<std::string>("A")->value.Get(), "keep");
     EXPECT_EQ(GlobalConfig::Get<int32_t>("tail without separator")->value, 5);
     GlobalConfig::SaveConfigs();
     GlobalConfig::WaitForSave();
-    EXPECT_EQ(FileText(), Record("A", "System.String", "keep") + Record("tail without separator", "System.Int32", "5"));
+    EXPECT_EQ(FileText(),
+              Record("A", "System.String", "keep") + Record("tail without separator", "System.Int32", "5"));
 }
 
 TEST_F(GlobalConfigTest, ValuesHoldingASeparatorAreNotSaved) {

@@ -40,7 +40,8 @@ protected:
         SessionManager::InitTimes();
     }
     void Focus(bool focused) {
-        Keltra::Events::EventSystem::CallEvent(SessionManager::kFocusEvent, Keltra::Events::EventArgs<bool>(focused));
+        Keltra::Events::EventSystem::CallEvent(SessionManager::kFocusEvent,
+                                               Keltra::Events::EventArgs<bool>(focused));
     }
 
     DateTime now = kStart;
@@ -157,5 +158,6 @@ TEST(SessionTimeConversions, EpochSecondsRoundTripAndRoundHalvesToEven) {
     EXPECT_TRUE(SessionTime::FromBinaryText(kStartText, parsed));
     EXPECT_EQ(parsed, kStart);
     EXPECT_EQ(SessionTime::ToBinaryText(SessionTime::MinValue()), "4611686018427387904");
-    for (const char* bad : {"", "12a", " 5", "4611686018427387903x"}) EXPECT_FALSE(SessionTime::FromBinaryText(bad, parsed));
+    for (const char* bad : {"", "12a", " 5", "4611686018427387903x"})
+        EXPECT_FALSE(SessionTime::FromBinaryText(bad, parsed));
 }

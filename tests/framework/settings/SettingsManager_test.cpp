@@ -78,8 +78,8 @@ TEST_F(SettingsTest, RecordsInitialiseByAscendingOrderAndSkipEverythingElse) {
 
     Engine::GameObject* go = Engine::GameObject::Create("Init");
     auto* holder = go->AddComponent<Keltra::Initialization::AdditionalReferencesHolder>();
-    for (const char* key : {"settings/Late", "templates/Car", "settings/Early", "settings/Missing", "settings/Unknown",
-                            "settings/Broken", "settings/Middle"})
+    for (const char* key : {"settings/Late", "templates/Car", "settings/Early", "settings/Missing",
+                            "settings/Unknown", "settings/Broken", "settings/Middle"})
         holder->additionalReferencesSettings.additionalReferences.push_back({key});
     SettingsManager::Init();
 
