@@ -226,6 +226,8 @@ void CurrencyManager::RunSaver() {
                 hook = s.afterCollectHook;
             }
             if (hook) hook();
+            // The folder may have gone since start-up; without it every write below would fail.
+            FileStorage::CreateDirectory(Folder());
             std::string list;
             for (const auto& [name, amount] : amounts) {
                 list.append(name).append("\n");

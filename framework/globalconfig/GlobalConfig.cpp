@@ -1,6 +1,7 @@
 #include "framework/globalconfig/GlobalConfig.h"
 
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <typeinfo>
 #include <unordered_map>
@@ -256,6 +257,9 @@ void GlobalConfig::RunWriter() {
             for (const std::string& name : refused)
                 log.Error("not saving '" + name + "': its name or value holds a record separator",
                           "SaveConfigs");
+            // The folder may have gone since start-up; without it the write would fail.
+            if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+                FileStorage::CreateDirectory(folder.string());
             FileStorage::SaveString(file, text);
 
             std::lock_guard lock(s.mutex);

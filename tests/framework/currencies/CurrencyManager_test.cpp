@@ -254,3 +254,12 @@ TEST_F(CurrencyTest, ConsoleCommandsChangeAndPrintAmounts) {
     EXPECT_EQ(value, "3300");
 }
 #endif
+
+TEST_F(CurrencyTest, ASaveAfterTheFolderWasRemovedStillLands) {
+    CurrencyManager::Init();
+    fs::remove_all(Path(""));
+    CurrencyManager::RegisterCurrency("Money", 3000);
+    CurrencyManager::WaitForSave();
+    EXPECT_EQ(Raw("Money"), std::string("\xb8\x0b\x00\x00", 4));
+    EXPECT_EQ(Raw("savedCurrencies.txt"), "Money\n");
+}
