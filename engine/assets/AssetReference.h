@@ -23,8 +23,10 @@ struct AssetReference {
 template <>
 struct JsonCodec<AssetReference> {
     static void Read(const Json& j, AssetReference& v, LoadContext&) {
-        if (j.is_string()) v.key = j.get<std::string>();
-        else if (j.is_null()) v.key.clear();
+        if (j.is_string())
+            v.key = j.get<std::string>();
+        else if (j.is_null())
+            v.key.clear();
     }
     static Json Write(const AssetReference& v, SaveContext&) { return v.key; }
 };

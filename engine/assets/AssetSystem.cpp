@@ -31,7 +31,8 @@ namespace {
 std::shared_ptr<Template> ResolveFromCurrentRuntime(const std::string& key) {
     Runtime* runtime = Runtime::Current();
     AssetSystem* system = runtime ? runtime->GetSystem<AssetSystem>() : nullptr;
-    if (!system || !system->IsInitialized()) return Template::LoadFile(ContentPath("templates/" + key + ".json"));
+    if (!system || !system->IsInitialized())
+        return Template::LoadFile(ContentPath("templates/" + key + ".json"));
     return system->ResolveTemplate(key);
 }
 
@@ -68,8 +69,10 @@ void AssetSystem::OnFrameStart() {
 std::shared_ptr<AssetInitOperation> AssetSystem::InitializeAsync(const std::string& catalogPath,
                                                                  std::function<void(bool)> onDone) {
     if (onDone) {
-        if (initialized_) Post([done = std::move(onDone)](AssetSystem& s) { done(s.initOp_->succeeded()); });
-        else initCallbacks_.push_back(std::move(onDone));
+        if (initialized_)
+            Post([done = std::move(onDone)](AssetSystem& s) { done(s.initOp_->succeeded()); });
+        else
+            initCallbacks_.push_back(std::move(onDone));
     }
     if (initOp_) return initOp_;
     initOp_ = std::make_shared<AssetInitOperation>();
@@ -77,10 +80,10 @@ std::shared_ptr<AssetInitOperation> AssetSystem::InitializeAsync(const std::stri
     Tasks::Run([shared = shared_, catalogPath, frame] {
         std::string error;
         std::vector<std::string> notes;
-        std::shared_ptr<ResourceLocator> locator = ResourceLocator::FromCatalogFile(catalogPath, error, notes);
-        shared->completions.Enqueue({frame, [locator, error, notes](AssetSystem& s) {
-                                         s.FinishInit(locator, error, notes);
-                                     }});
+        std::shared_ptr<ResourceLocator> locator =
+            ResourceLocator::FromCatalogFile(catalogPath, error, notes);
+        shared->completions.Enqueue(
+            {frame, [locator, error, notes](AssetSystem& s) { s.FinishInit(locator, error, notes); }});
     });
     return initOp_;
 }
@@ -142,25 +145,27 @@ void AssetSystem::StartRead(const std::string& key, const ResourceLocation& loca
         if (--it->second <= 0) scriptedFailures_.erase(it);
     }
     AssetTypes::Parser parser = AssetTypes::Find(location.type);
-    Tasks::Run([shared = shared_, key, location, parser, fail, latency = latencyMs_, frame = Time::frameCount()] {
-        if (latency > 0 && !Tasks::Delay(latency, shared->stop.Token())) return;
-        Asset asset;
-        std::string error;
-        if (fail) {
-            error = "scripted failure";
-        } else if (!parser) {
-            error = "no loader for asset type '" + location.type + "'";
-        } else {
-            try {
-                asset = parser(location.path, key, error);
-            } catch (const std::exception& e) {
-                asset = {};
-                error = e.what();
+    Tasks::Run(
+        [shared = shared_, key, location, parser, fail, latency = latencyMs_, frame = Time::frameCount()] {
+            if (latency > 0 && !Tasks::Delay(latency, shared->stop.Token())) return;
+            Asset asset;
+            std::string error;
+            if (fail) {
+                error = "scripted failure";
+            } else if (!parser) {
+                error = "no loader for asset type '" + location.type + "'";
+            } else {
+                try {
+                    asset = parser(location.path, key, error);
+                } catch (const std::exception& e) {
+                    asset = {};
+                    error = e.what();
+                }
+                if (!asset && error.empty()) error = "the loader returned nothing";
             }
-            if (!asset && error.empty()) error = "the loader returned nothing";
-        }
-        shared->completions.Enqueue({frame, [key, asset, error](AssetSystem& s) { s.FinishRead(key, asset, error); }});
-    });
+            shared->completions.Enqueue(
+                {frame, [key, asset, error](AssetSystem& s) { s.FinishRead(key, asset, error); }});
+        });
 }
 
 void AssetSystem::FinishRead(const std::string& key, Asset asset, const std::string& error) {
@@ -178,7 +183,8 @@ void AssetSystem::FinishRead(const std::string& key, Asset asset, const std::str
     Deliver(key, callbacks, asset);
 }
 
-void AssetSystem::Deliver(const std::string& key, const std::vector<LoadCallback>& callbacks, const Asset& asset) {
+void AssetSystem::Deliver(const std::string& key, const std::vector<LoadCallback>& callbacks,
+                          const Asset& asset) {
     // One failing callback must not keep the asset from the others waiting for it.
     for (const LoadCallback& callback : callbacks) {
         if (!callback) continue;
@@ -208,7 +214,9 @@ bool AssetSystem::Release(const std::string& key) {
     return true;
 }
 
-void AssetSystem::UnloadUnusedAssets() { Templates::ClearCache(); }
+void AssetSystem::UnloadUnusedAssets() {
+    Templates::ClearCache();
+}
 
 int AssetSystem::HoldCount(const std::string& key) const {
     auto it = loaded_.find(key);
@@ -216,8 +224,10 @@ int AssetSystem::HoldCount(const std::string& key) const {
 }
 
 void AssetSystem::ScriptFailures(const std::string& key, int count) {
-    if (count > 0) scriptedFailures_[key] = count;
-    else scriptedFailures_.erase(key);
+    if (count > 0)
+        scriptedFailures_[key] = count;
+    else
+        scriptedFailures_.erase(key);
 }
 
 int AssetSystem::ReadCount(const std::string& key) const {
@@ -235,7 +245,8 @@ std::shared_ptr<Template> AssetSystem::ResolveTemplate(const std::string& key) {
     }
     std::string error = "no loader for object templates";
     Asset asset;
-    if (AssetTypes::Parser parser = AssetTypes::Find(AssetTypes::GameObject)) asset = parser(location.path, key, error);
+    if (AssetTypes::Parser parser = AssetTypes::Find(AssetTypes::GameObject))
+        asset = parser(location.path, key, error);
     if (!asset) EngineLog::Error("Template '" + key + "' could not be loaded: " + error);
     return asset.As<Template>();
 }

@@ -84,7 +84,8 @@ private:
     void FinishInit(std::shared_ptr<ResourceLocator> locator, const std::string& error,
                     const std::vector<std::string>& notes);
     void FinishRead(const std::string& key, Asset asset, const std::string& error);
-    static void Deliver(const std::string& key, const std::vector<LoadCallback>& callbacks, const Asset& asset);
+    static void Deliver(const std::string& key, const std::vector<LoadCallback>& callbacks,
+                        const Asset& asset);
 
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<AssetInitOperation> initOp_;

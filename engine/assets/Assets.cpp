@@ -15,7 +15,9 @@ AssetSystem& Assets::System() {
     return runtime->GetOrAddSystem<AssetSystem>();
 }
 
-std::string Assets::DefaultCatalogPath() { return ContentPath("catalog.json"); }
+std::string Assets::DefaultCatalogPath() {
+    return ContentPath("catalog.json");
+}
 
 std::shared_ptr<AssetInitOperation> Assets::InitializeAsync(std::function<void(bool)> onDone) {
     return System().InitializeAsync(DefaultCatalogPath(), std::move(onDone));
@@ -26,11 +28,17 @@ std::shared_ptr<AssetInitOperation> Assets::InitializeAsync(const std::string& c
     return System().InitializeAsync(catalogPath, std::move(onDone));
 }
 
-bool Assets::IsInitialized() { return System().IsInitialized(); }
+bool Assets::IsInitialized() {
+    return System().IsInitialized();
+}
 
-std::shared_ptr<const Engine::ResourceLocator> Assets::ResourceLocator() { return System().locator(); }
+std::shared_ptr<const Engine::ResourceLocator> Assets::ResourceLocator() {
+    return System().locator();
+}
 
-bool Assets::Locate(const std::string& key, const std::string& type) { return System().Locate(key, type); }
+bool Assets::Locate(const std::string& key, const std::string& type) {
+    return System().Locate(key, type);
+}
 
 void Assets::LoadAssetAsync(const std::string& key, std::function<void(const Asset&)> callback) {
     System().LoadAssetAsync(key, std::move(callback));
@@ -44,18 +52,32 @@ std::shared_ptr<AssetLoadOperation> Assets::LoadAssetTask(const std::string& key
     return System().LoadAssetTask(key);
 }
 
-bool Assets::Release(const std::string& key) { return System().Release(key); }
+bool Assets::Release(const std::string& key) {
+    return System().Release(key);
+}
 
-void Assets::UnloadUnusedAssets() { System().UnloadUnusedAssets(); }
+void Assets::UnloadUnusedAssets() {
+    System().UnloadUnusedAssets();
+}
 
-bool Assets::IsLoaded(const std::string& key) { return System().IsLoaded(key); }
+bool Assets::IsLoaded(const std::string& key) {
+    return System().IsLoaded(key);
+}
 
-int Assets::HoldCount(const std::string& key) { return System().HoldCount(key); }
+int Assets::HoldCount(const std::string& key) {
+    return System().HoldCount(key);
+}
 
-void Assets::SetLatency(int milliseconds) { System().SetLatency(milliseconds); }
+void Assets::SetLatency(int milliseconds) {
+    System().SetLatency(milliseconds);
+}
 
-void Assets::ScriptFailures(const std::string& key, int count) { System().ScriptFailures(key, count); }
+void Assets::ScriptFailures(const std::string& key, int count) {
+    System().ScriptFailures(key, count);
+}
 
-int Assets::ReadCount(const std::string& key) { return System().ReadCount(key); }
+int Assets::ReadCount(const std::string& key) {
+    return System().ReadCount(key);
+}
 
 }  // namespace Engine

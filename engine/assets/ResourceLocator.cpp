@@ -23,7 +23,8 @@ std::string StringField(const Json& j, const char* name, const std::string& fall
 
 }  // namespace
 
-std::shared_ptr<ResourceLocator> ResourceLocator::FromCatalogFile(const std::string& catalogPath, std::string& error,
+std::shared_ptr<ResourceLocator> ResourceLocator::FromCatalogFile(const std::string& catalogPath,
+                                                                  std::string& error,
                                                                   std::vector<std::string>& notes) {
     std::ifstream in(catalogPath);
     if (!in) {
@@ -41,7 +42,8 @@ std::shared_ptr<ResourceLocator> ResourceLocator::FromCatalogFile(const std::str
 }
 
 std::shared_ptr<ResourceLocator> ResourceLocator::FromJson(const Json& catalog, const std::string& baseFolder,
-                                                           std::string& error, std::vector<std::string>& notes) {
+                                                           std::string& error,
+                                                           std::vector<std::string>& notes) {
     if (!catalog.is_object()) {
         error = "asset catalogue is not a JSON object";
         return nullptr;
@@ -49,8 +51,8 @@ std::shared_ptr<ResourceLocator> ResourceLocator::FromJson(const Json& catalog, 
     auto locator = std::make_shared<ResourceLocator>();
     if (auto assets = catalog.find("assets"); assets != catalog.end() && assets->is_array()) {
         for (const Json& entry : *assets) {
-            if (!entry.is_object() || StringField(entry, "key").empty() || StringField(entry, "file").empty() ||
-                StringField(entry, "type").empty()) {
+            if (!entry.is_object() || StringField(entry, "key").empty() ||
+                StringField(entry, "file").empty() || StringField(entry, "type").empty()) {
                 notes.push_back("catalogue entry without key, file or type skipped: " + entry.dump());
                 continue;
             }
@@ -75,9 +77,10 @@ std::shared_ptr<ResourceLocator> ResourceLocator::FromJson(const Json& catalog, 
             if (!fs::is_directory(root, ec)) continue;  // content not generated yet: no keys from it
             // Sorted, so the first of two files claiming one key is the same on every machine.
             std::vector<fs::path> files;
-            for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-                 it.increment(ec)) {
-                if (it->is_regular_file(ec) && it->path().extension() == extension) files.push_back(it->path());
+            for (auto it = fs::recursive_directory_iterator(root, ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                if (it->is_regular_file(ec) && it->path().extension() == extension)
+                    files.push_back(it->path());
             }
             std::sort(files.begin(), files.end());
             for (const fs::path& file : files) {
@@ -92,7 +95,8 @@ std::shared_ptr<ResourceLocator> ResourceLocator::FromJson(const Json& catalog, 
 
 void ResourceLocator::Add(ResourceLocation location, std::vector<std::string>& notes) {
     auto [it, added] = locations_.try_emplace(location.key, location);
-    if (!added) notes.push_back("duplicate catalogue key '" + location.key + "': " + location.path + " ignored");
+    if (!added)
+        notes.push_back("duplicate catalogue key '" + location.key + "': " + location.path + " ignored");
 }
 
 bool ResourceLocator::Locate(const std::string& key, const std::string& type, ResourceLocation* out) const {

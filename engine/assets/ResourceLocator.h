@@ -18,7 +18,8 @@ struct ResourceLocation {
 };
 
 // The key table of an asset catalogue. A catalogue file lists single assets and whole folders:
-//   {"folders": [{"folder": "templates", "type": "GameObject", "prefix": "", "suffix": "", "extension": ".json"}],
+//   {"folders": [{"folder": "templates", "type": "GameObject", "prefix": "", "suffix": "", "extension":
+//   ".json"}],
 //    "assets": [{"key": "Intro", "file": "cutscenes/intro.json", "type": "GameObject"}]}
 // A folder gives every file with the extension under it the key prefix + its path inside the folder without
 // the extension + suffix, so "Assets/_Game/SceneContent/PrefabsOnScene/Props/Bench.prefab" can name
@@ -27,8 +28,10 @@ struct ResourceLocation {
 class ResourceLocator {
 public:
     // Builds the table; reads the file system, so it belongs on a worker. Null, with the reason in error,
-    // when the catalogue is missing or malformed; notes collects what was skipped (duplicate keys, bad entries).
-    static std::shared_ptr<ResourceLocator> FromCatalogFile(const std::string& catalogPath, std::string& error,
+    // when the catalogue is missing or malformed; notes collects what was skipped (duplicate keys, bad
+    // entries).
+    static std::shared_ptr<ResourceLocator> FromCatalogFile(const std::string& catalogPath,
+                                                            std::string& error,
                                                             std::vector<std::string>& notes);
     static std::shared_ptr<ResourceLocator> FromJson(const Json& catalog, const std::string& baseFolder,
                                                      std::string& error, std::vector<std::string>& notes);

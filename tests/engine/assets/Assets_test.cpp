@@ -64,11 +64,13 @@ protected:
             {"key": "Gone", "file": "cutscenes/missing.json", "type": "GameObject"}
           ]
         })");
-        Write("templates/Crate.json",
-              R"({"name": "Crate", "components": [{"type": "AssetsTestLabel", "text": "crate", "loot": "Coin"}]})");
+        Write(
+            "templates/Crate.json",
+            R"({"name": "Crate", "components": [{"type": "AssetsTestLabel", "text": "crate", "loot": "Coin"}]})");
         Write("templates/Props/Bench.json", R"({"name": "Bench"})");
         Write("templates/Parts/Wheel.json", R"({"name": "Wheel"})");
-        Write("templates/Cart.json", R"({"name": "Cart", "children": [{"template": "Parts/Wheel", "name": "FL"}]})");
+        Write("templates/Cart.json",
+              R"({"name": "Cart", "children": [{"template": "Parts/Wheel", "name": "FL"}]})");
         Write("cutscenes/intro.json", R"({"name": "Intro"})");
     }
 
@@ -212,7 +214,8 @@ TEST_P(AssetFailureTest, CompletesEmptyWithALogLineAndHoldsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssetFailureTest,
-                         ::testing::Values(FailureCase{"missing key", "NoSuchThing", "not in the asset catalogue"},
+                         ::testing::Values(FailureCase{"missing key", "NoSuchThing",
+                                                       "not in the asset catalogue"},
                                            FailureCase{"listed file missing", "Gone", "file not found"}),
                          [](const auto& info) { return std::string(info.param.key); });
 
