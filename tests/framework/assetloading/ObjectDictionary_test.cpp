@@ -56,9 +56,10 @@ TEST_F(ObjectDictionaryTest, FirstDictionaryFillsTheNamesInOrderAndALaterOneRemo
     EXPECT_TRUE(ObjectDictionary::AddObject("box", Engine::AssetReference("Crate")));
 
     Engine::GameObject* second = Engine::GameObject::Create("Second");
+    Engine::Handle<Engine::GameObject> secondHandle(second);
     second->AddComponent<ObjectDictionary>();
     Frames(1);
-    EXPECT_FALSE(Engine::Object::IsAlive(second));
+    EXPECT_FALSE(secondHandle);
     EXPECT_EQ(ObjectDictionary::instance()->gameObject(), dictionaryObject);
 }
 

@@ -97,9 +97,10 @@ TEST_F(PerformanceManagerTest, StartsTheLevelAtZeroAndAsksForSixtyFramesPerSecon
 
 TEST_F(PerformanceManagerTest, ASecondManagerRemovesItsObject) {
     Engine::GameObject* second = Engine::GameObject::Create("Second");
+    Engine::Handle<Engine::GameObject> secondHandle(second);
     second->AddComponent<PerformanceManager>();
     Frames(1);
-    EXPECT_FALSE(Engine::Object::IsAlive(second));
+    EXPECT_FALSE(secondHandle);
     EXPECT_EQ(PerformanceManager::instance(), manager);
 }
 
