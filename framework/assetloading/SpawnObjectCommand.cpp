@@ -4,8 +4,10 @@
 #include "engine/core/Transform.h"
 #include "engine/data/Template.h"
 #include "framework/assetloading/ObjectDictionary.h"
+#include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
 
+#ifndef TOLVARAN_RELEASE
 namespace {
 
 const Keltra::Logs::Log spawnLog("SpawnObjectCommand");
@@ -17,6 +19,11 @@ Engine::Transform* FirstCamera() {
 }
 
 }  // namespace
+#endif
+
+void SpawnObjectCommand::Init() {
+    Keltra::Commands::CommandConsole::RegisterCommand("spawn", &OnSpawnObject, "spawn NAME");
+}
 
 void SpawnObjectCommand::OnSpawnObject(const std::vector<std::string>& arguments) {
 #ifndef TOLVARAN_RELEASE

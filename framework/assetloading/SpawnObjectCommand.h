@@ -9,5 +9,7 @@ class SpawnObjectCommand {
 public:
     static constexpr float SpawnDistance = 10.0f;
 
+    // Start-up hook (order 0): registers "spawn" with the developer console.
+    static void Init();
     static void OnSpawnObject(const std::vector<std::string>& arguments);
 };

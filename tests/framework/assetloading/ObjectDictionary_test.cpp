@@ -10,6 +10,7 @@
 #include "framework/assetloading/AssetManager.h"
 #include "framework/assetloading/ObjectTracker.h"
 #include "framework/assetloading/SpawnObjectCommand.h"
+#include "framework/logs/CommandConsole.h"
 #include "tests/framework/assetloading/AssetLoadingFixture.h"
 
 using Keltra::AssetLoading::AssetManager;
@@ -117,7 +118,8 @@ TEST_F(ObjectDictionaryTest, SpawnPlacesACopyTenUnitsBeforeTheCameraFacingItsRig
     camera->tag = "MainCamera";
     camera->transform()->SetPositionAndRotation({1, 2, 3}, Engine::Quaternion::Euler(0, 90, 0));
 
-    SpawnObjectCommand::OnSpawnObject({"crate"});
+    SpawnObjectCommand::Init();
+    Keltra::Commands::CommandConsole::ProcessCommand("spawn crate");
     ASSERT_TRUE(runtime->RunUntil([] { return Engine::GameObject::Find("Crate") != nullptr; }, 20));
     Engine::Transform* spawned = Engine::GameObject::Find("Crate")->transform();
     // Yaw 90: forward is +X, right is -Z.
