@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -158,6 +159,7 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld& PhysicsWorld::Current() {
     Runtime* runtime = Runtime::Current();
     if (!runtime) throw std::logic_error("no engine runtime is running");
+    World::Current();  // the main-thread check of development builds
     return runtime->GetOrAddSystem<PhysicsWorld>();
 }
 
