@@ -1,6 +1,6 @@
-// 2,000 boxes spread over a field, drawn by one camera that sees a slice of them on Mesa's software rasteriser:
-// the frame with view-volume culling beside the same frame with culling off (the difference is the culling
-// gain), against the 16.7 ms frame budget. Also the CPU cost of culling alone.
+// 2,000 boxes spread over a field, drawn by one camera that sees a slice of them on Mesa's software
+// rasteriser: the frame with view-volume culling beside the same frame with culling off (the difference is
+// the culling gain), against the 16.7 ms frame budget. Also the CPU cost of culling alone.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -65,7 +65,12 @@ void BM_Render2000Boxes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBoxes);
     rs.DetachWindow();
 }
-BENCHMARK(BM_Render2000Boxes)->ArgName("culling")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Render2000Boxes)
+    ->ArgName("culling")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // What deciding visibility costs on the CPU, with no GL context at all.
 void BM_Cull2000Boxes(benchmark::State& state) {

@@ -5,8 +5,8 @@
 
 namespace Engine {
 
-// An off-screen colour and depth target a camera draws into (model views, picture-in-picture). Its pixels live
-// on the GPU; read them back with RenderSystem::ReadPixels.
+// An off-screen colour and depth target a camera draws into (model views, picture-in-picture). Its pixels
+// live on the GPU; read them back with RenderSystem::ReadPixels.
 class RenderTexture {
 public:
     // Sizes below one pixel become one pixel.

@@ -70,14 +70,15 @@ inline Engine::Color32 At(const Engine::PixelBuffer& frame, Engine::Vector3 scre
 }
 
 // Channel by channel within `tolerance` of the expected colour (alpha is not compared).
-inline ::testing::AssertionResult SameColor(Engine::Color32 actual, Engine::Color expected, int tolerance = 2) {
+inline ::testing::AssertionResult SameColor(Engine::Color32 actual, Engine::Color expected,
+                                            int tolerance = 2) {
     const Engine::Color32 e(expected);
     const int d[3] = {actual.r - e.r, actual.g - e.g, actual.b - e.b};
     for (int v : d)
         if (std::abs(v) > tolerance)
             return ::testing::AssertionFailure()
-                   << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << "), expected ("
-                   << int(e.r) << ", " << int(e.g) << ", " << int(e.b) << ")";
+                   << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                   << "), expected (" << int(e.r) << ", " << int(e.g) << ", " << int(e.b) << ")";
     return ::testing::AssertionSuccess();
 }
 

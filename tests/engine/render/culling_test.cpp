@@ -20,7 +20,8 @@ protected:
         camera = GameObject::Create("Camera")->AddComponent<Camera>();
         camera->farClipPlane = 100.0f;
     }
-    MeshRenderer* Box(const std::string& name, Vector3 position, int layer = 0, Vector3 scale = Vector3::one()) {
+    MeshRenderer* Box(const std::string& name, Vector3 position, int layer = 0,
+                      Vector3 scale = Vector3::one()) {
         GameObject* go = GameObject::Create(name);
         go->layer = layer;
         go->transform()->SetPosition(position);
@@ -43,7 +44,7 @@ TEST_F(CullingTest, ViewVolumeMaskAndLayerDistancesDecideWhatIsDrawn) {
     Box("Ahead", {0, 0, 10});
     Box("Behind", {0, 0, -10});
     Box("BeyondFar", {0, 0, 150});
-    Box("Straddling", {0, 0, 100.4f});  // reaches back inside the far plane
+    Box("Straddling", {0, 0, 100.4f});               // reaches back inside the far plane
     Box("WideOffAxis", {40, 0, 10}, 0, {70, 1, 1});  // centre outside the view, body inside
     Box("MaskedOut", {0, 0, 10}, 5);
     Box("FarOnLayer3", {30, 0, 50}, 3);
@@ -54,8 +55,8 @@ TEST_F(CullingTest, ViewVolumeMaskAndLayerDistancesDecideWhatIsDrawn) {
 
     // Without view-volume culling, the mask and the layer distances still hold.
     RenderSystem::Current()->frustumCulling = false;
-    EXPECT_EQ(Visible(), (std::vector<std::string>{"Ahead", "Behind", "BeyondFar", "NearOnLayer3", "Straddling",
-                                                   "WideOffAxis"}));
+    EXPECT_EQ(Visible(), (std::vector<std::string>{"Ahead", "Behind", "BeyondFar", "NearOnLayer3",
+                                                   "Straddling", "WideOffAxis"}));
 }
 
 TEST_F(CullingTest, DisabledInactiveAndMeshlessRenderersAreNotDrawn) {

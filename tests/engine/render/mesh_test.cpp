@@ -1,9 +1,10 @@
+#include "engine/render/Mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
 
 using namespace Engine;
 
@@ -35,7 +36,8 @@ TEST_P(PrimitiveTest, HasItsSizeAndOutwardFrontFaces) {
         const Vector3 face = Vector3::Cross(b - a, cc - a);
         ASSERT_GT(face.magnitude(), 0.0f) << "degenerate triangle " << i / 3;
         const Vector3 avgNormal = m->normals()[t[i]] + m->normals()[t[i + 1]] + m->normals()[t[i + 2]];
-        EXPECT_GT(Vector3::Dot(face, avgNormal), 0.0f) << "triangle " << i / 3 << " winds against its normals";
+        EXPECT_GT(Vector3::Dot(face, avgNormal), 0.0f)
+            << "triangle " << i / 3 << " winds against its normals";
         if (c.convex) {
             const Vector3 centroid = (a + b + cc) / 3.0f;
             EXPECT_GT(Vector3::Dot(face, centroid), 0.0f) << "triangle " << i / 3 << " faces inward";
@@ -53,13 +55,14 @@ INSTANTIATE_TEST_SUITE_P(Builtins, PrimitiveTest,
 
 TEST(Mesh, FlatPrimitivesFaceTheWayTheyAreSeen) {
     // The plane is seen from above, the quad by a camera looking down +Z at it.
-    for (auto [type, facing] : {std::pair{PrimitiveType::Plane, Vector3::up()},
-                                std::pair{PrimitiveType::Quad, Vector3::back()}}) {
+    for (auto [type, facing] :
+         {std::pair{PrimitiveType::Plane, Vector3::up()}, std::pair{PrimitiveType::Quad, Vector3::back()}}) {
         std::shared_ptr<Mesh> m = Mesh::Primitive(type);
         const auto& v = m->vertices();
         const auto& t = m->triangles();
         for (size_t i = 0; i < t.size(); i += 3)
-            EXPECT_GT(Vector3::Dot(Vector3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]), facing), 0.0f);
+            EXPECT_GT(Vector3::Dot(Vector3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]), facing),
+                      0.0f);
     }
 }
 

@@ -189,7 +189,8 @@ TEST_F(SceneRenderTest, ParticlesAndDebugLinesAreDrawn) {
     const Vector3 line = camera->WorldToScreenPoint({-1.5f, 1, 0});
     bool found = false;
     for (int dy = -1; dy <= 1; ++dy)
-        found |= SameColor(frame.GetPixel(static_cast<int>(line.x), static_cast<int>(line.y) + dy), Color::red(), 8);
+        found |= SameColor(frame.GetPixel(static_cast<int>(line.x), static_cast<int>(line.y) + dy),
+                           Color::red(), 8);
     EXPECT_TRUE(found) << "the debug line crosses x " << line.x << " near y " << line.y;
     EXPECT_TRUE(SameColor(frame.GetPixel(5, 5), Color::black()));
 }
