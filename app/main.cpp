@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/GameSetup.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "framework/logs/CommandScriptRunner.h"
+#include "framework/logs/ScriptingCommands.h"
 
 namespace {
 
@@ -21,6 +24,10 @@ const char* kUsage =
     "  --dt S              headless frame delta in seconds (default 0.016667)\n"
     "  --seed K            seed of the random generator (default 0)\n"
     "  --data-dir DIR      folder for saved progress and settings\n"
+    "  --exec \"CMD; CMD\"   run console commands after the first frame\n"
+    "  --script FILE       run console commands from FILE: lines 'FRAME COMMAND...' or\n"
+    "                      'after EVENT [+N] COMMAND...' ('#' starts a comment)\n"
+    "  --trace-events      print every raised event name\n"
     "  --help              show this text\n";
 
 struct Options {
@@ -29,6 +36,9 @@ struct Options {
     double dt = 1.0 / 60.0;
     unsigned long long seed = 0;
     std::string dataDir;
+    std::vector<std::string> exec;
+    std::vector<std::string> scripts;
+    bool traceEvents = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -41,8 +51,10 @@ T ParseNumber(const std::string& flag, const std::string& text, T min) {
     try {
         size_t used = 0;
         T value;
-        if constexpr (std::is_floating_point_v<T>) value = static_cast<T>(std::stod(text, &used));
-        else value = static_cast<T>(std::stoll(text, &used));
+        if constexpr (std::is_floating_point_v<T>)
+            value = static_cast<T>(std::stod(text, &used));
+        else
+            value = static_cast<T>(std::stoll(text, &used));
         if (used != text.size() || value < min) throw std::invalid_argument(text);
         return value;
     } catch (const std::exception&) {
@@ -61,18 +73,45 @@ Options ParseArgs(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
-        } else if (a == "--headless") o.headless = true;
-        else if (a == "--frames") o.frames = ParseNumber<long>(a, next(), 0);
+        } else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--frames")
+            o.frames = ParseNumber<long>(a, next(), 0);
         else if (a == "--dt") {
             o.dt = ParseNumber<double>(a, next(), 0.0);
             if (o.dt <= 0.0 || o.dt > 1.0) Fail("--dt must be above 0 and at most 1 second");
-        } else if (a == "--seed") o.seed = ParseNumber<unsigned long long>(a, next(), 0ULL);
+        } else if (a == "--seed")
+            o.seed = ParseNumber<unsigned long long>(a, next(), 0ULL);
         else if (a == "--data-dir") {
             o.dataDir = next();
             if (o.dataDir.empty()) Fail("--data-dir needs a folder");
-        } else Fail("unknown option '" + a + "'");
+        } else if (a == "--exec")
+            o.exec.push_back(next());
+        else if (a == "--script")
+            o.scripts.push_back(next());
+        else if (a == "--trace-events")
+            o.traceEvents = true;
+        else
+            Fail("unknown option '" + a + "'");
     }
     return o;
+}
+
+// Console commands of --exec and --script, and --trace-events: development builds only.
+void InstallScripting(const Options& o) {
+#ifndef TOLVARAN_RELEASE
+    if (o.traceEvents) Keltra::Commands::ScriptingCommands::TraceEvents();
+    if (o.exec.empty() && o.scripts.empty()) return;
+    auto& runner = Engine::Runtime::Current()->GetOrAddSystem<Keltra::Commands::CommandScriptRunner>();
+    for (const std::string& e : o.exec) runner.AddExec(e);
+    for (const std::string& path : o.scripts) {
+        std::string error;
+        if (!runner.AddScriptFile(path, error)) Fail("--script " + path + ": " + error);
+    }
+#else
+    if (o.traceEvents || !o.exec.empty() || !o.scripts.empty())
+        std::puts("Console commands and event tracing are not part of release builds: ignored.");
+#endif
 }
 
 bool HasDisplay() {
@@ -96,6 +135,7 @@ int main(int argc, char** argv) {
         ro.seed = opts.seed;
         ro.steppedClock = opts.headless;
         Engine::Runtime runtime(ro);
+        InstallScripting(opts);
         Tolvaran::GameSetup setup({opts.headless, opts.dataDir});
         setup.Boot();
 
