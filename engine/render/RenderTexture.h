@@ -17,13 +17,11 @@ public:
     void SetSize(int width, int height);
 
     uint64_t id() const { return id_; }
-    uint32_t version() const { return version_; }
 
 private:
     RenderTexture(int width, int height);
     int width_, height_;
     uint64_t id_;
-    uint32_t version_ = 0;
 };
 
 }  // namespace Engine

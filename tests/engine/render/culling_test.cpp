@@ -95,4 +95,15 @@ TEST_F(CullingTest, TurningTheCameraBringsObjectsIntoView) {
     EXPECT_EQ(Visible(), (std::vector<std::string>{"East"}));
 }
 
+TEST_F(CullingTest, AHeadlessRunDrawsNothingAndOpensNoContext) {
+    Box("Ahead", {0, 0, 10});
+    Frames(3);
+    RenderSystem* rs = RenderSystem::Current();
+    EXPECT_FALSE(rs->hasContext());
+    EXPECT_FALSE(rs->drawing());
+    EXPECT_TRUE(rs->ReadFrame().empty());
+    EXPECT_EQ(rs->stats().cameras, 0);
+    EXPECT_EQ(rs->TextureHandle(std::shared_ptr<Texture2D>()), 0u);
+}
+
 }  // namespace

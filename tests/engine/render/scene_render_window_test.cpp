@@ -132,6 +132,11 @@ TEST_F(SceneRenderTest, AnOffScreenCameraDrawsIntoItsTextureOnly) {
     const PixelBuffer frame = renderer->ReadFrame();
     EXPECT_TRUE(SameColor(frame.GetPixel(5, kHeight - 5), kSky)) << "the main view is untouched";
     EXPECT_NE(renderer->TextureHandle(modelView->targetTexture), 0u);
+
+    modelView->targetTexture->SetSize(32, 32);
+    Frames(1);
+    EXPECT_EQ(renderer->ReadPixels(modelView->targetTexture).width, 32);
+    EXPECT_FLOAT_EQ(modelView->aspect(), 1.0f);
 }
 
 TEST_F(SceneRenderTest, CamerasDrawInDepthOrderAndHonourTheirClearFlags) {
