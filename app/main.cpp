@@ -14,9 +14,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputManager.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "framework/logs/CommandScriptRunner.h"
+#include "framework/logs/ConsoleOverlay.h"
 #include "framework/logs/ScriptingCommands.h"
 
 namespace {
@@ -169,6 +171,9 @@ int main(int argc, char** argv) {
                 input.SetScreenSize(window->width(), window->height());
                 inputListener = Engine::Window::AddEventListener(
                     [](const SDL_Event& e) { Engine::InputManager::Current().HandleSdlEvent(e); });
+                auto& overlay = runtime.GetOrAddSystem<Engine::DebugOverlay>();
+                overlay.Attach(*window);
+                Keltra::Commands::ConsoleOverlay::Install(overlay);
             } catch (const std::exception& e) {
                 std::printf("No window could be opened (%s): running headless.\n", e.what());
                 window.reset();
@@ -208,7 +213,11 @@ int main(int argc, char** argv) {
             if (code == 0) code = 1;
         }
         if (inputListener) Engine::Window::RemoveEventListener(inputListener);
-        if (window) renderer.DetachWindow();
+        if (window) {
+            Keltra::Commands::ConsoleOverlay::Uninstall();
+            if (auto* overlay = Engine::DebugOverlay::Find()) overlay->Detach();
+            renderer.DetachWindow();
+        }
         return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tolvaran: uncaught error: %s\n", e.what());
