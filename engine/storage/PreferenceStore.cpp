@@ -17,16 +17,21 @@ using Json = nlohmann::json;
 Json Encode(const std::map<std::string, std::variant<int32_t, float, std::string>>& values) {
     Json root = Json::object();
     for (const auto& [key, value] : values) {
-        if (const auto* i = std::get_if<int32_t>(&value)) root[key] = {{"int", *i}};
-        else if (const auto* f = std::get_if<float>(&value)) root[key] = {{"float", *f}};
-        else root[key] = {{"string", std::get<std::string>(value)}};
+        if (const auto* i = std::get_if<int32_t>(&value))
+            root[key] = {{"int", *i}};
+        else if (const auto* f = std::get_if<float>(&value))
+            root[key] = {{"float", *f}};
+        else
+            root[key] = {{"string", std::get<std::string>(value)}};
     }
     return root;
 }
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+    Load();
+}
 
 void PreferenceStore::Load() {
     std::string text;
@@ -50,7 +55,8 @@ void PreferenceStore::Load() {
             }
             const std::string& type = entry.begin().key();
             const Json& v = entry.begin().value();
-            if (type == "int" && v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+            if (type == "int" && v.is_number_integer() &&
+                v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                 v.get<int64_t>() <= std::numeric_limits<int32_t>::max())
                 loaded[it.key()] = static_cast<int32_t>(v.get<int64_t>());
             else if (type == "float" && v.is_number())

@@ -27,18 +27,36 @@ void Preferences::UseInMemoryStore() {
     current = std::make_shared<PreferenceStore>();
 }
 
-bool Preferences::HasKey(const std::string& key) { return Store()->HasKey(key); }
-int32_t Preferences::GetInt(const std::string& key, int32_t defaultValue) { return Store()->GetInt(key, defaultValue); }
-float Preferences::GetFloat(const std::string& key, float defaultValue) { return Store()->GetFloat(key, defaultValue); }
+bool Preferences::HasKey(const std::string& key) {
+    return Store()->HasKey(key);
+}
+int32_t Preferences::GetInt(const std::string& key, int32_t defaultValue) {
+    return Store()->GetInt(key, defaultValue);
+}
+float Preferences::GetFloat(const std::string& key, float defaultValue) {
+    return Store()->GetFloat(key, defaultValue);
+}
 std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
     return Store()->GetString(key, defaultValue);
 }
-void Preferences::SetInt(const std::string& key, int32_t value) { Store()->SetInt(key, value); }
-void Preferences::SetFloat(const std::string& key, float value) { Store()->SetFloat(key, value); }
-void Preferences::SetString(const std::string& key, const std::string& value) { Store()->SetString(key, value); }
-void Preferences::DeleteKey(const std::string& key) { Store()->DeleteKey(key); }
-void Preferences::DeleteAll() { Store()->DeleteAll(); }
-bool Preferences::Save() { return Store()->Save(); }
+void Preferences::SetInt(const std::string& key, int32_t value) {
+    Store()->SetInt(key, value);
+}
+void Preferences::SetFloat(const std::string& key, float value) {
+    Store()->SetFloat(key, value);
+}
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    Store()->SetString(key, value);
+}
+void Preferences::DeleteKey(const std::string& key) {
+    Store()->DeleteKey(key);
+}
+void Preferences::DeleteAll() {
+    Store()->DeleteAll();
+}
+bool Preferences::Save() {
+    return Store()->Save();
+}
 
 void Preferences::SaveIfChanged() {
     std::shared_ptr<PreferenceStore> store;

@@ -13,6 +13,7 @@
 #include "engine/storage/Storage.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Tasks.h"
+#include "framework/currencies/CurrencyManagerConsoleCommands.h"
 #include "framework/currencies/OnCurrencyRegisteredEventArgs.h"
 #include "framework/currencies/OnCurrencyUpdatedEventArgs.h"
 #include "framework/events/EventSystem.h"
@@ -52,8 +53,12 @@ State& S() {
     return state;
 }
 
-std::string Folder() { return CurrencyManager::kCurrencySaveDirectory; }
-std::string MainSaveFilePath() { return Folder() + "/" + CurrencyManager::kCurrencyMainSaveFileName; }
+std::string Folder() {
+    return CurrencyManager::kCurrencySaveDirectory;
+}
+std::string MainSaveFilePath() {
+    return Folder() + "/" + CurrencyManager::kCurrencyMainSaveFileName;
+}
 
 // The name becomes a file name in the currencies folder: it must stay inside it, fit on one line of the list
 // and not be the list itself.
@@ -70,9 +75,11 @@ void CurrencyManager::Init() {
     {
         State& s = S();
         std::lock_guard lock(s.mutex);
-        if (s.flushToken == 0) s.flushToken = Engine::Storage::AddFlushHandler(&CurrencyManager::FlushPendingSave);
+        if (s.flushToken == 0)
+            s.flushToken = Engine::Storage::AddFlushHandler(&CurrencyManager::FlushPendingSave);
     }
     Engine::Storage::InstallFlushHost();
+    CurrencyManagerConsoleCommands::Register();
     EnsureLoaded();
 }
 
@@ -84,7 +91,8 @@ void CurrencyManager::EnsureLoaded() {
         s.loaded = true;
     }
     std::string list;
-    if (!FileStorage::FileExists(MainSaveFilePath()) || !FileStorage::ReadString(MainSaveFilePath(), list)) return;
+    if (!FileStorage::FileExists(MainSaveFilePath()) || !FileStorage::ReadString(MainSaveFilePath(), list))
+        return;
     size_t start = 0;
     while (start < list.size()) {
         size_t end = std::min(list.find('\n', start), list.size());
@@ -101,7 +109,8 @@ void CurrencyManager::EnsureLoaded() {
 void CurrencyManager::RegisterCurrency(const std::string& currencyName, int32_t startAmount) {
     EnsureLoaded();
     if (!IsStorableName(currencyName)) {
-        log.Error("refused currency name '" + currencyName + "': it must be a plain file name", "RegisterCurrency");
+        log.Error("refused currency name '" + currencyName + "': it must be a plain file name",
+                  "RegisterCurrency");
         return;
     }
     State& s = S();
@@ -111,7 +120,8 @@ void CurrencyManager::RegisterCurrency(const std::string& currencyName, int32_t 
         s.order.push_back(currencyName);
     }
     SaveData();
-    EventSystem::CallEvent(OtherGameEvents::CurrencyRegistered, OnCurrencyRegisteredEventArgs(currencyName, startAmount));
+    EventSystem::CallEvent(OtherGameEvents::CurrencyRegistered,
+                           OnCurrencyRegisteredEventArgs(currencyName, startAmount));
 }
 
 bool CurrencyManager::HasCurrency(const std::string& currencyName) {
@@ -130,7 +140,8 @@ bool CurrencyManager::GetCurrencyAmount(const std::string& currencyName, int32_t
     return it != s.allCurrencies.end();
 }
 
-bool CurrencyManager::AddCurrency(const std::string& currencyName, int32_t amountToAdd, const std::string& source) {
+bool CurrencyManager::AddCurrency(const std::string& currencyName, int32_t amountToAdd,
+                                  const std::string& source) {
     EnsureLoaded();
     State& s = S();
     int32_t oldAmount = 0, newAmount = 0;
@@ -215,6 +226,8 @@ void CurrencyManager::RunSaver() {
                 hook = s.afterCollectHook;
             }
             if (hook) hook();
+            // The folder may have gone since start-up; without it every write below would fail.
+            FileStorage::CreateDirectory(Folder());
             std::string list;
             for (const auto& [name, amount] : amounts) {
                 list.append(name).append("\n");

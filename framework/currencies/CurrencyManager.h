@@ -18,17 +18,18 @@ public:
     // Start-up hook (order -2): makes the folder and loads the saved currencies.
     static void Init();
 
-    // A new name gets `startAmount`, is saved and announced; a known one (for example loaded) keeps its amount.
-    // A name that cannot be a plain file name is refused with an error.
+    // A new name gets `startAmount`, is saved and announced; a known one (for example loaded) keeps its
+    // amount. A name that cannot be a plain file name is refused with an error.
     static void RegisterCurrency(const std::string& currencyName, int32_t startAmount);
     static bool HasCurrency(const std::string& currencyName);
     // False with -1 when the currency is not registered.
     static bool GetCurrencyAmount(const std::string& currencyName, int32_t& outAmount);
     // Adds a non-negative amount (a sum past the largest 32-bit value changes nothing). False when not
     // registered; true otherwise, also when nothing changed.
-    static bool AddCurrency(const std::string& currencyName, int32_t amountToAdd, const std::string& source = "");
-    // Lowers the amount, never below 0 (a negative amount removes nothing). Not refused when short: buyers test
-    // HasEnoughCurrency first. False only when not registered.
+    static bool AddCurrency(const std::string& currencyName, int32_t amountToAdd,
+                            const std::string& source = "");
+    // Lowers the amount, never below 0 (a negative amount removes nothing). Not refused when short: buyers
+    // test HasEnoughCurrency first. False only when not registered.
     static bool RemoveCurrency(const std::string& currencyName, int32_t amountToRemove,
                                const std::string& source = "");
     static bool HasEnoughCurrency(const std::string& currencyName, int32_t amount);

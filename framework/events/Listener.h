@@ -36,8 +36,8 @@ public:
     using Args = const EventArgs<>*;
 
     template <class C, class T>
-    requires std::derived_from<T, C>
-    static Listener Of(T* target, void (C::*method)(Args)) {
+    requires std::derived_from<T, C> &&(!std::is_const_v<T>)static Listener
+        Of(T* target, void (C::*method)(Args)) {
         return Make<C, decltype(method), &CallMember<C, decltype(method)>>(target, method);
     }
     template <class C, class T>
@@ -46,8 +46,8 @@ public:
         return Make<C, decltype(method), &CallMember<C, decltype(method)>>(target, method);
     }
     template <class C, class T>
-    requires std::derived_from<T, C>
-    static Listener Of(T* target, void (C::*method)()) {
+    requires std::derived_from<T, C> &&(!std::is_const_v<T>)static Listener
+        Of(T* target, void (C::*method)()) {
         return Make<C, decltype(method), &CallMemberNoArgs<C, decltype(method)>>(target, method);
     }
     static Listener Of(void (*function)(Args)) {

@@ -45,7 +45,8 @@ struct ConfigType<float> {
         }
         // Only plain decimal numbers; from_chars alone would also take "inf" and "nan" spelled other ways.
         size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
-        if (first >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '.'))
+        if (first >= text.size() ||
+            !(std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '.'))
             return false;
         const char* end = text.data() + text.size();
         auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
@@ -64,6 +65,7 @@ struct ConfigType<std::string> {
 };
 
 template <class T>
-concept ConfigValueType = std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string>;
+concept ConfigValueType =
+    std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string>;
 
 }  // namespace Keltra::GlobalConfigs

@@ -11,7 +11,8 @@ namespace Keltra::GlobalConfigs {
 // it, so reads and writes are atomic: `float v = entry->value;`, `entry->value = 2.0f;`, or Get()/Set().
 template <class T>
 class ConfigValue {
-    static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float>, "config values are int, float or string");
+    static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float>,
+                  "config values are int, float or string");
 
 public:
     explicit ConfigValue(T v = T{}) : value_(v) {}

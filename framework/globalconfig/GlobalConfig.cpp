@@ -1,6 +1,7 @@
 #include "framework/globalconfig/GlobalConfig.h"
 
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <typeinfo>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "engine/storage/Storage.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Tasks.h"
+#include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
 #include "framework/storage/FileStorage.h"
 
@@ -82,9 +84,17 @@ void GlobalConfig::Init() {
         State& s = S();
         std::lock_guard lock(s.mutex);
         s.configSaveFile = std::string(kConfigFolder) + "/" + kConfigFileName;
-        if (s.flushToken == 0) s.flushToken = Engine::Storage::AddFlushHandler(&GlobalConfig::FlushPendingSave);
+        if (s.flushToken == 0)
+            s.flushToken = Engine::Storage::AddFlushHandler(&GlobalConfig::FlushPendingSave);
     }
     Engine::Storage::InstallFlushHost();
+#ifndef TOLVARAN_RELEASE
+    using Keltra::Commands::CommandConsole;
+    CommandConsole::RegisterCommand("config.load", &GlobalConfig::OnGlobalConfigLoad, "config.load");
+    CommandConsole::RegisterCommand("config.save", &GlobalConfig::OnGlobalConfigSave, "config.save");
+    CommandConsole::RegisterCommand("config.set", &GlobalConfig::OnGlobalConfigSet, "config.set NAME VALUE");
+    CommandConsole::RegisterCommand("config.get", &GlobalConfig::OnGlobalConfigGet, "config.get NAME");
+#endif
     // Loaded at once rather than on a worker: the values are in place before any hook after this one runs.
     LoadConfigs(false);
 }
@@ -95,7 +105,9 @@ std::string GlobalConfig::ConfigSaveFile() {
     return s.configSaveFile;
 }
 
-bool GlobalConfig::ContainsConfig(const std::string& configName) { return Find(configName) != nullptr; }
+bool GlobalConfig::ContainsConfig(const std::string& configName) {
+    return Find(configName) != nullptr;
+}
 
 std::shared_ptr<ConfigEntryBase> GlobalConfig::Find(const std::string& configName) {
     State& s = S();
@@ -105,7 +117,8 @@ std::shared_ptr<ConfigEntryBase> GlobalConfig::Find(const std::string& configNam
 }
 
 std::shared_ptr<ConfigEntryBase> GlobalConfig::FindOrAdd(
-    const std::string& configName, const std::function<std::shared_ptr<ConfigEntryBase>()>& make, bool& created) {
+    const std::string& configName, const std::function<std::shared_ptr<ConfigEntryBase>()>& make,
+    bool& created) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     auto it = s.configs.find(configName);
@@ -116,7 +129,9 @@ std::shared_ptr<ConfigEntryBase> GlobalConfig::FindOrAdd(
     return entry;
 }
 
-void GlobalConfig::LogCastError(const char* method) { log.Error(kCastError, method); }
+void GlobalConfig::LogCastError(const char* method) {
+    log.Error(kCastError, method);
+}
 
 void GlobalConfig::SetConfigSaved(const std::string& configName, bool isSaved) {
     State& s = S();
@@ -144,15 +159,20 @@ bool GlobalConfig::ApplyText(const std::string& configName, const std::string& v
 void GlobalConfig::SetReflected(const std::string& configName, const std::string& value, bool threaded) {
     auto apply = [configName, value] {
         std::string error;
-        if (!ApplyText(configName, value, error) && ContainsConfig(configName)) log.Error(error, "SetReflected");
+        if (!ApplyText(configName, value, error) && ContainsConfig(configName))
+            log.Error(error, "SetReflected");
     };
-    if (threaded) Engine::Tasks::Run(apply);
-    else apply();
+    if (threaded)
+        Engine::Tasks::Run(apply);
+    else
+        apply();
 }
 
 void GlobalConfig::LoadConfigs(bool async) {
-    if (async) Engine::Tasks::Run([] { ReadSavedFile(); });
-    else ReadSavedFile();
+    if (async)
+        Engine::Tasks::Run([] { ReadSavedFile(); });
+    else
+        ReadSavedFile();
 }
 
 void GlobalConfig::ReadSavedFile() {
@@ -174,8 +194,10 @@ void GlobalConfig::ReadSavedFile() {
         const std::string& name = fields[0];
         std::lock_guard lock(s.mutex);
         auto it = s.configs.find(name);
-        if (it == s.configs.end()) s.configs.emplace(name, loaded);
-        else if (typeid(*it->second) == typeid(*loaded)) it->second->FromText(fields[2]);
+        if (it == s.configs.end())
+            s.configs.emplace(name, loaded);
+        else if (typeid(*it->second) == typeid(*loaded))
+            it->second->FromText(fields[2]);
         if (s.savedEntries.insert(name).second) s.savedOrder.push_back(name);
     }
 }
@@ -233,7 +255,11 @@ void GlobalConfig::RunWriter() {
             }
             if (hook) hook();
             for (const std::string& name : refused)
-                log.Error("not saving '" + name + "': its name or value holds a record separator", "SaveConfigs");
+                log.Error("not saving '" + name + "': its name or value holds a record separator",
+                          "SaveConfigs");
+            // The folder may have gone since start-up; without it the write would fail.
+            if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+                FileStorage::CreateDirectory(folder.string());
             FileStorage::SaveString(file, text);
 
             std::lock_guard lock(s.mutex);
@@ -285,15 +311,19 @@ void GlobalConfig::OnGlobalConfigSet(const std::vector<std::string>& args) {
     if (args.size() != 2) return;
     // Applied at once, so a save requested right after it includes the value.
     std::string error;
-    if (ApplyText(args[0], args[1], error)) log.Info(args[0] + " = " + Find(args[0])->ToText(), "OnGlobalConfigSet");
-    else log.Error(error, "OnGlobalConfigSet");
+    if (ApplyText(args[0], args[1], error))
+        log.Info(args[0] + " = " + Find(args[0])->ToText(), "OnGlobalConfigSet");
+    else
+        log.Error(error, "OnGlobalConfigSet");
 }
 
 void GlobalConfig::OnGlobalConfigGet(const std::vector<std::string>& args) {
     if (args.size() != 1) return;
     auto entry = Find(args[0]);
-    if (entry) log.Info(args[0] + " = " + entry->ToText(), "OnGlobalConfigGet");
-    else log.Error("no config named '" + args[0] + "'", "OnGlobalConfigGet");
+    if (entry)
+        log.Info(args[0] + " = " + entry->ToText(), "OnGlobalConfigGet");
+    else
+        log.Error("no config named '" + args[0] + "'", "OnGlobalConfigGet");
 }
 
 void GlobalConfig::ResetForTesting() {

@@ -44,7 +44,8 @@ public:
     static std::shared_ptr<ConfigEntry<T>> Get(const std::string& configName,
                                                std::type_identity_t<T> defaultValue = T{}) {
         bool created = false;
-        auto entry = FindOrAdd(configName, [&] { return std::make_shared<ConfigEntry<T>>(defaultValue); }, created);
+        auto entry = FindOrAdd(
+            configName, [&] { return std::make_shared<ConfigEntry<T>>(defaultValue); }, created);
         if (auto typed = std::dynamic_pointer_cast<ConfigEntry<T>>(entry)) return typed;
         LogCastError("Get");
         return std::make_shared<ConfigEntry<T>>(std::move(defaultValue));
@@ -59,7 +60,8 @@ public:
         std::shared_ptr<ConfigEntryBase> entry;
         if (autoCreate) {
             bool created = false;
-            entry = FindOrAdd(configName, [&] { return std::make_shared<ConfigEntry<T>>(value); }, created);
+            entry = FindOrAdd(
+                configName, [&] { return std::make_shared<ConfigEntry<T>>(value); }, created);
             if (created) return;
         } else {
             entry = Find(configName);
@@ -101,9 +103,9 @@ public:
 
 private:
     static std::shared_ptr<ConfigEntryBase> Find(const std::string& configName);
-    static std::shared_ptr<ConfigEntryBase> FindOrAdd(const std::string& configName,
-                                                      const std::function<std::shared_ptr<ConfigEntryBase>()>& make,
-                                                      bool& created);
+    static std::shared_ptr<ConfigEntryBase> FindOrAdd(
+        const std::string& configName, const std::function<std::shared_ptr<ConfigEntryBase>()>& make,
+        bool& created);
     static void LogCastError(const char* method);
     static void ReadSavedFile();
     static void RunWriter();

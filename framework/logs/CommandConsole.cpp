@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/core/Runtime.h"
+#include "engine/input/InputManager.h"
 #include "framework/events/EventSystem.h"
 #include "framework/logs/Log.h"
 
@@ -127,11 +129,17 @@ bool CommandConsole::ReadValue(const std::string& name, std::string& text) {
     return true;
 }
 
+// While shown the console has the keyboard, so typing reaches no game action.
 void CommandConsole::Show() {
+    if (State().shown) return;
     State().shown = true;
+    if (Engine::Runtime::Current()) Engine::InputManager::Current().SetKeyboardCaptured(true);
 }
+
 void CommandConsole::Close() {
+    if (!State().shown) return;
     State().shown = false;
+    if (Engine::Runtime::Current()) Engine::InputManager::Current().SetKeyboardCaptured(false);
 }
 
 #else

@@ -43,7 +43,7 @@ public:
     // False when no value has that name.
     static bool ReadValue(const std::string& name, std::string& text);
 
-    // The overlay is drawn by the renderer's debug layer while the console is shown.
+    // While shown the console holds the keyboard; the renderer's debug layer draws its overlay.
     static void Show();
     static void Close();
     static bool IsShown();

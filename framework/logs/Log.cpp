@@ -12,7 +12,10 @@ const Engine::Color Log::warningColor{1.0f, 0.8f, 0.2f, 1.0f};
 namespace {
 
 std::string Bracketed(std::string_view className) {
-    return "[" + std::string(className) + "]";
+    std::string text;
+    text.reserve(className.size() + 2);
+    text.append("[").append(className).append("]");
+    return text;
 }
 
 #ifndef TOLVARAN_RELEASE

@@ -7,6 +7,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputCommands.h"
+#include "engine/input/InputManager.h"
 #include "framework/events/EventSystem.h"
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/CommandConsole.h"
@@ -117,6 +119,18 @@ void ScriptingCommands::Register() {
     CommandConsole::RegisterCommand(
         "quit", [](const std::vector<std::string>&) { Engine::Application::Quit(0); }, "quit");
     CommandConsole::RegisterCommand("value", &PrintValue, "value NAME");
+    for (const std::string& name : Engine::InputCommands::Names()) {
+        CommandConsole::RegisterCommand(
+            name,
+            [name](const std::vector<std::string>& args) {
+                const auto result = Engine::InputCommands::Run(Engine::InputManager::Current(), name, args);
+                if (result.ok)
+                    ScriptLog().Info(result.message);
+                else
+                    ScriptLog().Warning(result.message, name);
+            },
+            Engine::InputCommands::Usage(name));
+    }
 
     CommandConsole::RegisterValue("scene", [] {
         Engine::Scene* s = Engine::SceneManager::GetActiveScene();

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void LogFailure(const std::string& what) { Engine::EngineLog::Error("[FileStorage] " + what); }
+void LogFailure(const std::string& what) {
+    Engine::EngineLog::Error("[FileStorage] " + what);
+}
 
 fs::path Root(StorageType storageType) {
     fs::path base = storageType == StorageType::Temporary ? Engine::Storage::TemporaryRoot()
@@ -61,8 +63,8 @@ bool FileStorage::DeleteFile(const std::string& filename, StorageType storageTyp
     }
 }
 
-bool FileStorage::RenameFile(const std::string& filename, const std::string& newFilename, StorageType storageType,
-                             bool overrideExisting) {
+bool FileStorage::RenameFile(const std::string& filename, const std::string& newFilename,
+                             StorageType storageType, bool overrideExisting) {
     try {
         fs::path from = GetTargetPath(filename, storageType);
         fs::path to = GetTargetPath(newFilename, storageType);
@@ -112,8 +114,8 @@ bool FileStorage::DeleteDirectory(const std::string& directoryName, StorageType 
     }
 }
 
-bool FileStorage::WriteContent(const std::string& filename, const char* data, size_t size, StorageType storageType,
-                               bool overrideExisting) {
+bool FileStorage::WriteContent(const std::string& filename, const char* data, size_t size,
+                               StorageType storageType, bool overrideExisting) {
     try {
         fs::path path = GetTargetPath(filename, storageType);
         if (!overrideExisting && fs::exists(path)) return false;
@@ -143,13 +145,14 @@ bool FileStorage::ReadContent(const std::string& filename, std::string& out, Sto
     }
 }
 
-bool FileStorage::SaveBytes(const std::string& filename, const std::vector<uint8_t>& bytes, StorageType storageType,
-                            bool overrideExisting) {
+bool FileStorage::SaveBytes(const std::string& filename, const std::vector<uint8_t>& bytes,
+                            StorageType storageType, bool overrideExisting) {
     return WriteContent(filename, reinterpret_cast<const char*>(bytes.data()), bytes.size(), storageType,
                         overrideExisting);
 }
 
-bool FileStorage::ReadBytes(const std::string& filename, std::vector<uint8_t>& outBytes, StorageType storageType) {
+bool FileStorage::ReadBytes(const std::string& filename, std::vector<uint8_t>& outBytes,
+                            StorageType storageType) {
     outBytes.clear();
     std::string content;
     if (!ReadContent(filename, content, storageType)) return false;
@@ -157,8 +160,8 @@ bool FileStorage::ReadBytes(const std::string& filename, std::vector<uint8_t>& o
     return true;
 }
 
-bool FileStorage::SaveString(const std::string& filename, const std::string& stringToSave, StorageType storageType,
-                             bool overrideExisting) {
+bool FileStorage::SaveString(const std::string& filename, const std::string& stringToSave,
+                             StorageType storageType, bool overrideExisting) {
     return WriteContent(filename, stringToSave.data(), stringToSave.size(), storageType, overrideExisting);
 }
 

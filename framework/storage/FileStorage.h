@@ -60,8 +60,8 @@ public:
                          StorageType storageType = StorageType::Persistent);
 
 private:
-    static bool WriteContent(const std::string& filename, const char* data, size_t size, StorageType storageType,
-                             bool overrideExisting);
+    static bool WriteContent(const std::string& filename, const char* data, size_t size,
+                             StorageType storageType, bool overrideExisting);
     static bool ReadContent(const std::string& filename, std::string& out, StorageType storageType);
 };
 

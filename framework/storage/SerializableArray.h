@@ -7,5 +7,7 @@
 template <class T>
 struct SerializableArray {
     std::vector<T> array;
-    static void Reflect(Engine::Reflector<SerializableArray>& r) { r.Field("array", &SerializableArray::array); }
+    static void Reflect(Engine::Reflector<SerializableArray>& r) {
+        r.Field("array", &SerializableArray::array);
+    }
 };

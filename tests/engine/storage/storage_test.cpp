@@ -1,3 +1,5 @@
+#include "engine/storage/Storage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/Preferences.h"
-#include "engine/storage/Storage.h"
 #include "tests/support/TestRuntime.h"
 
 namespace fs = std::filesystem;
@@ -126,7 +127,7 @@ TEST_P(CorruptPreferences, AreSetAsideAndTheStoreStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorruptPreferences,
-                         ::testing::Values(std::string("{\"a\": {\"int\": 1}"),   // truncated
+                         ::testing::Values(std::string("{\"a\": {\"int\": 1}"),  // truncated
                                            std::string("\x00\xff garbage", 10),  // not text
                                            std::string("[1, 2]"),                // not an object
                                            std::string("{\"a\": {\"int\": 1.5}}"),
@@ -156,8 +157,10 @@ TEST(StorageRoots, ComeFromTheEnvironmentUnlessSet) {
     EXPECT_EQ(Engine::Storage::PersistentRoot(), fs::path("/explicit/dir"));
 
     Engine::Storage::ResetRoots();
-    if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (oldData)
+        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     if (oldCache) setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
 }
 

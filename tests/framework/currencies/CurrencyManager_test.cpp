@@ -13,6 +13,7 @@
 #include "framework/currencies/OnCurrencyUpdatedEventArgs.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/OtherGameEvents.h"
+#include "framework/logs/CommandConsole.h"
 #include "framework/storage/FileStorage.h"
 #include "tests/support/TestRuntime.h"
 
@@ -24,6 +25,13 @@ using Keltra::Events::EventArgs;
 using Keltra::Events::EventSystem;
 using Keltra::Events::Listener;
 using Keltra::Storage::Files::FileStorage;
+
+// Release builds write no class log lines.
+#ifdef TOLVARAN_RELEASE
+constexpr bool kClassLogs = false;
+#else
+constexpr bool kClassLogs = true;
+#endif
 
 namespace {
 
@@ -54,7 +62,8 @@ protected:
     }
     void TearDown() override {
         RuntimeTest::TearDown();
-        EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyRegistered, Listener::Of(&OnRegistered));
+        EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyRegistered,
+                                             Listener::Of(&OnRegistered));
         EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyUpdated, Listener::Of(&OnUpdated));
         CurrencyManager::ResetForTesting();
         Engine::Storage::ResetRoots();
@@ -194,11 +203,13 @@ TEST_F(CurrencyTest, SavedFilesAreReadBeforeAnyRegistration) {
 }
 
 TEST_F(CurrencyTest, DamagedOrHostileFilesFallBackToStartingAmounts) {
-    WriteRaw("savedCurrencies.txt", std::string("Money\n\nGems\nGems\n../../escape\nShort\n\xff\x00garbage", 43));
+    WriteRaw("savedCurrencies.txt",
+             std::string("Money\n\nGems\nGems\n../../escape\nShort\n\xff\x00garbage", 43));
     WriteRaw("Gems", std::string("\x07\x00\x00\x00", 4));
     WriteRaw("Short", std::string("\x07\x00", 2));
     fs::create_directories(dir.path() / "KeltraFiles");
-    std::ofstream(dir.path() / "KeltraFiles" / "escape", std::ios::binary) << std::string("\x09\x00\x00\x00", 4);
+    std::ofstream(dir.path() / "KeltraFiles" / "escape", std::ios::binary)
+        << std::string("\x09\x00\x00\x00", 4);
     CurrencyManager::Init();
     EXPECT_FALSE(CurrencyManager::HasCurrency("Money"));
     EXPECT_EQ(Amount("Gems"), 7);
@@ -219,6 +230,36 @@ TEST_F(CurrencyTest, NamesThatAreNotPlainFileNamesAreRefused) {
         CurrencyManager::RegisterCurrency(bad, 1);
         EXPECT_FALSE(CurrencyManager::HasCurrency(bad)) << bad;
     }
-    EXPECT_EQ(log.sink().Count("refused currency name"), 6);
+    if (kClassLogs) {
+        EXPECT_EQ(log.sink().Count("refused currency name"), 6);
+    }
     EXPECT_TRUE(seen.registered.empty());
+}
+
+#ifndef TOLVARAN_RELEASE
+TEST_F(CurrencyTest, ConsoleCommandsChangeAndPrintAmounts) {
+    CurrencyManager::Init();
+    CurrencyManager::RegisterCurrency("Money", 3000);
+    Engine::ScopedLogCapture log;
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.add Money 500");
+    EXPECT_EQ(Amount("Money"), 3500);
+    EXPECT_TRUE(log.Contains("[CurrencyManager] Money = 3500"));
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.remove Money lots");
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.remove Money 200");
+    EXPECT_EQ(Amount("Money"), 3300);
+    Keltra::Commands::CommandConsole::ProcessCommand("currency.get Nope");
+    EXPECT_TRUE(log.Contains("no currency named 'Nope'"));
+    std::string value;
+    EXPECT_TRUE(Keltra::Commands::CommandConsole::ReadValue("money", value));
+    EXPECT_EQ(value, "3300");
+}
+#endif
+
+TEST_F(CurrencyTest, ASaveAfterTheFolderWasRemovedStillLands) {
+    CurrencyManager::Init();
+    fs::remove_all(Path(""));
+    CurrencyManager::RegisterCurrency("Money", 3000);
+    CurrencyManager::WaitForSave();
+    EXPECT_EQ(Raw("Money"), std::string("\xb8\x0b\x00\x00", 4));
+    EXPECT_EQ(Raw("savedCurrencies.txt"), "Money\n");
 }

@@ -282,7 +282,9 @@ class Base {
 public:
     virtual ~Base() = default;
     void Shared(const EventArgs<>*) { ++calls; }
+    void Peek(const EventArgs<>*) const { ++peeks; }
     int calls = 0;
+    mutable int peeks = 0;
 };
 class Other {
 public:
@@ -298,6 +300,18 @@ TEST(EventSystem, IdentityIsTheWholeObjectWhicheverBaseNamesIt) {
     Derived e;
     EXPECT_FALSE(Listener::Of(&d, &Base::Shared) == Listener::Of(&e, &Base::Shared));
     EXPECT_EQ(Listener::Of(&d, &Base::Shared).Hash(), Listener::Of(asBase, &Base::Shared).Hash());
+    EXPECT_FALSE(Listener::Of(&d, &Base::Shared) == Listener::Of(&d, &Base::Peek));
+
+    const Base* viewer = &d;
+    const std::string ev = "EventSystemTest.ThroughBases";
+    EventSystem::RegisterEventListener(ev, Listener::Of(asBase, &Base::Shared));
+    EXPECT_FALSE(EventSystem::RegisterEventListener(ev, Listener::Of(&d, &Base::Shared)));
+    EventSystem::RegisterEventListener(ev, Listener::Of(viewer, &Base::Peek));
+    EventSystem::CallEvent(ev);
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_EQ(d.peeks, 1);
+    EXPECT_TRUE(EventSystem::UnRegisterEventListener(ev, Listener::Of(&d, &Base::Shared)));
+    EXPECT_TRUE(EventSystem::UnRegisterEventListener(ev, Listener::Of(&d, &Base::Peek)));
 }
 
 class EventSystemLifetime : public TestSupport::RuntimeTest {

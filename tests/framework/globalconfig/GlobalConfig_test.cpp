@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Storage.h"
+#include "framework/logs/CommandConsole.h"
 #include "framework/storage/FileStorage.h"
 #include "tests/support/TestRuntime.h"
 
@@ -15,6 +16,13 @@ namespace fs = std::filesystem;
 using Keltra::GlobalConfigs::ConfigType;
 using Keltra::GlobalConfigs::GlobalConfig;
 using Keltra::Storage::Files::FileStorage;
+
+// Release builds write no class log lines.
+#ifdef TOLVARAN_RELEASE
+constexpr bool kClassLogs = false;
+#else
+constexpr bool kClassLogs = true;
+#endif
 
 namespace {
 
@@ -71,7 +79,9 @@ TEST_F(GlobalConfigTest, EntriesAreSharedAndTypedAndDetachedOnAMismatch) {
 
     Engine::ScopedLogCapture log;
     auto wrong = GlobalConfig::Get<int32_t>("A", 7);
-    EXPECT_TRUE(log.Contains(std::string("[GlobalConfig] ") + GlobalConfig::kCastError));
+    if (kClassLogs) {
+        EXPECT_TRUE(log.Contains(std::string("[GlobalConfig] ") + GlobalConfig::kCastError));
+    }
     ASSERT_NE(wrong, nullptr);
     EXPECT_EQ(wrong->value, 7);
     wrong->value = 9;
@@ -103,7 +113,9 @@ TEST_F(GlobalConfigTest, SetCreatesUnsavedEntriesAndMarksOnlyExistingOnes) {
 
     Engine::ScopedLogCapture log;
     GlobalConfig::Set<int32_t>("B", 8, true);
-    EXPECT_TRUE(log.Contains(GlobalConfig::kCastError));
+    if (kClassLogs) {
+        EXPECT_TRUE(log.Contains(GlobalConfig::kCastError));
+    }
     EXPECT_EQ(GlobalConfig::Get<float>("B")->value, 3.0f);
 
     GlobalConfig::SaveConfigs();
@@ -149,8 +161,10 @@ TEST(ConfigTypes, FloatsUseTheGeneralFormatWithSevenDigits) {
     }
     float f = 0;
     int32_t i = 0;
-    for (const char* bad : {"", "abc", "1.5x", "inf", " 1", "1,5"}) EXPECT_FALSE(ConfigType<float>::FromText(bad, f)) << bad;
-    for (const char* bad : {"", "1.5", "99999999999", "x"}) EXPECT_FALSE(ConfigType<int32_t>::FromText(bad, i)) << bad;
+    for (const char* bad : {"", "abc", "1.5x", "inf", " 1", "1,5"})
+        EXPECT_FALSE(ConfigType<float>::FromText(bad, f)) << bad;
+    for (const char* bad : {"", "1.5", "99999999999", "x"})
+        EXPECT_FALSE(ConfigType<int32_t>::FromText(bad, i)) << bad;
 }
 
 TEST_F(GlobalConfigTest, ABurstOfSaveRequestsMakesOneWriteOneSecondAfterTheFirst) {
@@ -253,22 +267,28 @@ TEST_P(GlobalConfigDamagedFile, IsDroppedAfterTheRecordsBeforeTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GlobalConfigDamagedFile,
-    ::testing::Values(DamagedFile{"TwoFields", Record("A", "System.Single", "1") + "B" + kUnit + "System.Single" + kRecord, true},
-                      DamagedFile{"Truncated", Record("A", "System.Single", "1") + "B" + kUnit + "Sys", true},
-                      DamagedFile{"UnknownType", Record("A", "System.Single", "1") + Record("B", "System.Double", "2"), true},
-                      DamagedFile{"BadNumber", Record("A", "System.Int32", "1.5") + Record("B", "System.Single", "2"), false},
-                      DamagedFile{"Garbage", std::string("\x00\xff\x13garbage", 10), false}),
+    ::testing::Values(
+        DamagedFile{"TwoFields", Record("A", "System.Single", "1") + "B" + kUnit + "System.Single" + kRecord,
+                    true},
+        DamagedFile{"Truncated", Record("A", "System.Single", "1") + "B" + kUnit + "Sys", true},
+        DamagedFile{"UnknownType", Record("A", "System.Single", "1") + Record("B", "System.Double", "2"),
+                    true},
+        DamagedFile{"BadNumber", Record("A", "System.Int32", "1.5") + Record("B", "System.Single", "2"),
+                    false},
+        DamagedFile{"Garbage", std::string("\x00\xff\x13garbage", 10), false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GlobalConfigTest, ALoadedRecordOfAnotherTypeLeavesTheEntryButMarksItSaved) {
     GlobalConfig::Set<std::string>("A", "keep");
-    WriteFile(Record("A", "System.Single", "1") + "tail without separator" + kUnit + "System.Int32" + kUnit + "5");
+    WriteFile(Record("A", "System.Single", "1") + "tail without separator" + kUnit + "System.Int32" + kUnit +
+              "5");
     GlobalConfig::Init();
     EXPECT_EQ(GlobalConfig::Get<std::string>("A")->value.Get(), "keep");
     EXPECT_EQ(GlobalConfig::Get<int32_t>("tail without separator")->value, 5);
     GlobalConfig::SaveConfigs();
     GlobalConfig::WaitForSave();
-    EXPECT_EQ(FileText(), Record("A", "System.String", "keep") + Record("tail without separator", "System.Int32", "5"));
+    EXPECT_EQ(FileText(),
+              Record("A", "System.String", "keep") + Record("tail without separator", "System.Int32", "5"));
 }
 
 TEST_F(GlobalConfigTest, ValuesHoldingASeparatorAreNotSaved) {
@@ -280,10 +300,13 @@ TEST_F(GlobalConfigTest, ValuesHoldingASeparatorAreNotSaved) {
     Engine::ScopedLogCapture log;
     GlobalConfig::SaveConfigs();
     GlobalConfig::WaitForSave();
-    EXPECT_TRUE(log.Contains("not saving 'Bad'"));
+    if (kClassLogs) {
+        EXPECT_TRUE(log.Contains("not saving 'Bad'"));
+    }
     EXPECT_EQ(FileText(), Record("Good", "System.String", "fine"));
 }
 
+#ifndef TOLVARAN_RELEASE
 TEST_F(GlobalConfigTest, ConsoleCommandsConvertIntoExistingEntriesAndPrintValues) {
     GlobalConfig::Init();
     GlobalConfig::Set<float>("SoundManager.MasterVolume", 1.0f);
@@ -308,3 +331,20 @@ TEST_F(GlobalConfigTest, ConsoleCommandsConvertIntoExistingEntriesAndPrintValues
     GlobalConfig::SetReflected("SoundManager.MasterVolume", "0.75", false);
     EXPECT_EQ(GlobalConfig::Get<float>("SoundManager.MasterVolume")->value, 0.75f);
 }
+#endif
+
+#ifndef TOLVARAN_RELEASE
+TEST_F(GlobalConfigTest, TheConsoleSetsSavesAndReadsValues) {
+    GlobalConfig::Init();
+    GlobalConfig::Set<float>("SoundManager.MasterVolume", 1.0f, false, true);
+    GlobalConfig::SetConfigSaved("SoundManager.MasterVolume", true);
+    Engine::ScopedLogCapture log;
+    Keltra::Commands::CommandConsole::ProcessCommand("config.set SoundManager.MasterVolume 0.5");
+    Keltra::Commands::CommandConsole::ProcessCommand("config.save");
+    runtime.reset();
+    EXPECT_EQ(FileText(), Record("SoundManager.MasterVolume", "System.Single", "0.5"));
+    Restart();
+    Keltra::Commands::CommandConsole::ProcessCommand("config.get SoundManager.MasterVolume");
+    EXPECT_TRUE(log.Contains("[GlobalConfig] SoundManager.MasterVolume = 0.5"));
+}
+#endif

@@ -46,7 +46,8 @@ TEST_F(FileStorageTest, InitCreatesBothRoots) {
     EXPECT_TRUE(fs::is_directory(dir.path() / "data" / "KeltraFiles"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "cache" / "KeltraFiles"));
     EXPECT_EQ(FileStorage::GetTargetPath("a/b.txt"), Persistent("a/b.txt"));
-    EXPECT_EQ(FileStorage::GetTargetPath("x", StorageType::Temporary), dir.path() / "cache" / "KeltraFiles" / "x");
+    EXPECT_EQ(FileStorage::GetTargetPath("x", StorageType::Temporary),
+              dir.path() / "cache" / "KeltraFiles" / "x");
     EXPECT_EQ(FileStorage::GetTargetPath("/abs/file"), fs::path("/abs/file"));
 }
 
@@ -136,7 +137,8 @@ TEST_F(FileStorageTest, FilesAndFoldersAreManagedPerRoot) {
     // The temporary root has no such folder: callers create sub-folders before writing into them.
     EXPECT_FALSE(FileStorage::SaveString("GlobalConfig/a.txt", "temp", StorageType::Temporary));
 
-    EXPECT_FALSE(FileStorage::RenameFile("GlobalConfig/a.txt", "GlobalConfig/b.txt", StorageType::Persistent, false));
+    EXPECT_FALSE(
+        FileStorage::RenameFile("GlobalConfig/a.txt", "GlobalConfig/b.txt", StorageType::Persistent, false));
     EXPECT_TRUE(FileStorage::RenameFile("GlobalConfig/a.txt", "GlobalConfig/b.txt"));
     std::string s;
     EXPECT_TRUE(FileStorage::ReadString("GlobalConfig/b.txt", s));
@@ -167,7 +169,8 @@ TEST_F(FileStorageTest, InputOutputErrorsAreLoggedNotThrown) {
 TEST(JsonHelper, WrapsListsInAnArrayRecord) {
     EXPECT_EQ(JsonHelper::ArrayToJson(std::vector<int>{1, 2}), "{\"array\":[1,2]}");
     std::vector<std::string> names;
-    ASSERT_TRUE(JsonHelper::JsonToArray(JsonHelper::ArrayToJson(std::vector<std::string>{"Shop", "Gar\"age"}), names));
+    ASSERT_TRUE(JsonHelper::JsonToArray(JsonHelper::ArrayToJson(std::vector<std::string>{"Shop", "Gar\"age"}),
+                                        names));
     EXPECT_EQ(names, (std::vector<std::string>{"Shop", "Gar\"age"}));
 
     std::vector<int> ints{7};
