@@ -18,6 +18,10 @@ class PlayerCharacter;
 // The character writes `currentCharacter`, `characterSet` (through CharacterSet/CharacterUnSet) and
 // `currentCamera`; possession writes `currentCamera`; the vehicle state follows "EnteredVehicle" and
 // "LeftVehicle". The handles read as empty once their target is destroyed. Main thread.
+//
+// Console values (development builds, "value NAME"), registered by Init: player.cell ("x,y"), player.position
+// (the possessed object's world position "x,y,z", "(none)" without one), player.inVehicle,
+// player.characterSet. PossessingManager adds player.possessed (the possessed object's name).
 class Player {
 public:
     static constexpr const char* kLastLocationKey = "Player_LastLocationFragment";
