@@ -15,25 +15,21 @@ namespace ContractStubs {
 
 class StubVehicle : public Engine::Behaviour, public Keltra::Vehicles::IVehicle {
 public:
-    Engine::Signal<IVehicle*>& OnDestroyed() override { return destroyed; }
-    std::string GetName() const override { return "Stub"; }
-    Engine::GameObject* GetGameObject() const override { return gameObject(); }
-    float GetClearanceRadius() const override { return 2.0f; }
-    const std::vector<Engine::Vector3>& GetExitPoints() const override { return exits; }
+    std::string GetName() override { return "Stub"; }
+    Engine::GameObject* GetGameObject() override { return gameObject(); }
+    float GetClearanceRadius() override { return 2.0f; }
+    const std::vector<Engine::Vector3>& GetExitPoints() override { return exits; }
     void EnableAI() override {}
     void DisableAI() override {}
-    void SetNavigationProvider(std::shared_ptr<INavigationProvider> provider) override {
-        navigation = provider;
-    }
-    bool IsObstacleInTheWay() const override { return false; }
-    std::string GetObstacleType() const override { return ""; }
-    std::string GetType() const override { return "Wheeled"; }
-    std::string GetDriverType() const override { return "Ai"; }
-    Engine::Vector3 GetVelocity() const override { return {}; }
+    void SetNavigationProvider(INavigationProvider* provider) override { navigation = provider; }
+    bool IsObstacleInTheWay() override { return false; }
+    std::string GetObstacleType() override { return ""; }
+    std::string GetType() override { return "Wheeled"; }
+    std::string GetDriverType() override { return "Ai"; }
+    Engine::Vector3 GetVelocity() override { return {}; }
 
-    Engine::Signal<IVehicle*> destroyed;
     std::vector<Engine::Vector3> exits;
-    std::shared_ptr<INavigationProvider> navigation;
+    INavigationProvider* navigation = nullptr;
 };
 
 }  // namespace ContractStubs
