@@ -37,6 +37,7 @@ public:
     bool inertia = true;
     // Fraction of the velocity left after one second.
     float decelerationRate = 0.135f;
+    // Listened to from when the scroll view is enabled; set them before that (or re-enable it).
     Handle<Scrollbar> horizontalScrollbar;
     Handle<Scrollbar> verticalScrollbar;
     ScrollbarVisibility horizontalScrollbarVisibility = ScrollbarVisibility::Permanent;
