@@ -15,8 +15,9 @@ void Image::Reflect(Reflector<Image>& r) {
     ReflectGraphic(r);
     r.Property<SpritePtr>(
          "sprite", [](const Image& i) { return i.sprite(); }, [](Image& i, SpritePtr s) { i.SetSprite(s); })
+        // "type" names the component in data, so the image type goes by another name there.
         .Property<Type>(
-            "type", [](const Image& i) { return i.type(); }, [](Image& i, Type t) { i.SetType(t); })
+            "imageType", [](const Image& i) { return i.type(); }, [](Image& i, Type t) { i.SetType(t); })
         .Property<FillMethod>(
             "fillMethod", [](const Image& i) { return i.fillMethod(); },
             [](Image& i, FillMethod m) { i.SetFillMethod(m); })
