@@ -2,14 +2,59 @@
 
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
+#include "engine/storage/Storage.h"
+#include "framework/assetloading/AssetManager.h"
+#include "framework/assetloading/SpawnObjectCommand.h"
+#include "framework/currencies/CurrencyManager.h"
+#include "framework/globalconfig/GlobalConfig.h"
+#include "framework/initialization/InitializationManager.h"
+#include "framework/logs/AccessPattern.h"
+#include "framework/logs/CommandConsole.h"
+#include "framework/logs/ScriptingCommands.h"
+#include "framework/sessions/SessionManager.h"
+#include "framework/settings/SettingsManager.h"
+#include "framework/storage/FileStorage.h"
 
 namespace Tolvaran {
 
+namespace {
+
+using Keltra::Initialization::InitializationManager;
+using Keltra::Initialization::InitializeAttribute;
+
+// Every module's start-up hook, in run order within each order value. A module that lands adds its row at its
+// place: -3 console, file storage; -2 configuration, currencies, settings; 0 providers, debug overlays,
+// achievements screen, ad muting, access gesture, statistics, assets, inventory, sessions, statistics
+// binding, spawn command, watchdog; 1 achievements and leaderboards system, advertising system.
+std::vector<InitializationManager::Hook> StartupHooks() {
+    return {
+        {InitializeAttribute(-3), "CommandConsole::Init", &Keltra::Commands::CommandConsole::Init},
+        {InitializeAttribute(-3), "FileStorage::Init", &Keltra::Storage::Files::FileStorage::Init},
+        {InitializeAttribute(-2), "GlobalConfig::Init", &Keltra::GlobalConfigs::GlobalConfig::Init},
+        {InitializeAttribute(-2), "CurrencyManager::Init", &Keltra::Currencies::CurrencyManager::Init},
+        {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
+        {InitializeAttribute(0), "AccessPattern::Init", &Keltra::Commands::AccessPattern::Init},
+        {InitializeAttribute(0), "AssetManager::Init", &Keltra::AssetLoading::AssetManager::Init},
+        {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
+        {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
+    };
+}
+
+}  // namespace
+
 void GameSetup::Boot() {
+    if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
+    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload (a placeholder).
     Engine::SceneManager::SetBuildList({
         {"Start", "scenes/Start.json", {}},
+        {"Init", "scenes/Init.json", {}},
+        {"Consent", "scenes/Consent.json", {}},
+        {"Preload", "scenes/Preload.json", {}},
     });
+    InitializationManager::SetHooks(StartupHooks());
+    // Scripted runs use the console before start-up has run.
+    Keltra::Commands::ScriptingCommands::Register();
     Engine::SceneManager::LoadScene(0);
 }
 

@@ -1,7 +1,10 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,6 +14,7 @@ namespace Engine {
 
 namespace {
 World* currentWorld = nullptr;
+std::thread::id mainThread;
 
 template <class F>
 void Guarded(Component* c, const char* what, F&& f) {
@@ -27,6 +31,7 @@ void Guarded(Component* c, const char* what, F&& f) {
 
 World::World() {
     currentWorld = this;
+    mainThread = std::this_thread::get_id();
     dontDestroyScene = CreateScene("DontDestroyOnLoad", -1, "");
     dontDestroyScene->isLoaded = true;
 }
@@ -39,6 +44,13 @@ World::~World() {
 
 World& World::Current() {
     if (!currentWorld) throw std::logic_error("no engine runtime is running");
+#ifndef TOLVARAN_RELEASE
+    // Objects, scenes and routines belong to the main thread; workers hand work over through a queue.
+    if (std::this_thread::get_id() != mainThread) {
+        std::fputs("Engine object call from a worker thread\n", stderr);
+        std::abort();
+    }
+#endif
     return *currentWorld;
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// Whole-file reads and writes. Every saver of the game writes through Write, so a crash or a full disk in the
+// middle of a save leaves the old file intact instead of a torn one.
+class AtomicFile {
+public:
+    // Writes `bytes` to a sibling temporary file, flushes it to the device and renames it over `path`.
+    // The folder must exist. On failure the target is left as it was and `error` (if given) says why.
+    static bool Write(const std::filesystem::path& path, std::string_view bytes,
+                      std::string* error = nullptr);
+    // Reads the whole file. False (with `error`) when it is missing, a folder or unreadable.
+    static bool Read(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+};
+
+}  // namespace Engine

@@ -1,0 +1,288 @@
+#include "framework/currencies/CurrencyManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/storage/Storage.h"
+#include "engine/tasks/CancellationSource.h"
+#include "engine/tasks/Tasks.h"
+#include "framework/currencies/CurrencyManagerConsoleCommands.h"
+#include "framework/currencies/OnCurrencyRegisteredEventArgs.h"
+#include "framework/currencies/OnCurrencyUpdatedEventArgs.h"
+#include "framework/events/EventSystem.h"
+#include "framework/events/OtherGameEvents.h"
+#include "framework/logs/Log.h"
+#include "framework/storage/FileStorage.h"
+
+namespace Keltra::Currencies {
+
+using Keltra::Events::EventSystem;
+using Keltra::Storage::Files::FileStorage;
+
+namespace {
+
+const Keltra::Logs::Log log("CurrencyManager");
+
+struct State {
+    std::mutex mutex;
+    // Amounts by name, and the names in registration order (the order of the saved list).
+    std::unordered_map<std::string, int32_t> allCurrencies;
+    std::vector<std::string> order;
+    bool loaded = false;
+
+    // `isSaving` from the request until the files are written; `collected` once the running saver has taken
+    // the amounts, after which a change needs another pass (`saveAgain`).
+    bool isSaving = false;
+    bool collected = false;
+    bool saveAgain = false;
+    Engine::Task<> saveTask;
+    std::shared_ptr<Engine::CancellationSource> skipDelay;
+    int flushToken = 0;
+    std::function<void()> afterCollectHook;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+std::string Folder() {
+    return CurrencyManager::kCurrencySaveDirectory;
+}
+std::string MainSaveFilePath() {
+    return Folder() + "/" + CurrencyManager::kCurrencyMainSaveFileName;
+}
+
+// The name becomes a file name in the currencies folder: it must stay inside it, fit on one line of the list
+// and not be the list itself.
+bool IsStorableName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name == CurrencyManager::kCurrencyMainSaveFileName)
+        return false;
+    return name.find_first_of(std::string("/\\\n\r\0", 5)) == std::string::npos;
+}
+
+}  // namespace
+
+void CurrencyManager::Init() {
+    FileStorage::CreateDirectory(Folder());
+    {
+        State& s = S();
+        std::lock_guard lock(s.mutex);
+        if (s.flushToken == 0)
+            s.flushToken = Engine::Storage::AddFlushHandler(&CurrencyManager::FlushPendingSave);
+    }
+    Engine::Storage::InstallFlushHost();
+    CurrencyManagerConsoleCommands::Register();
+    EnsureLoaded();
+}
+
+void CurrencyManager::EnsureLoaded() {
+    State& s = S();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.loaded) return;
+        s.loaded = true;
+    }
+    std::string list;
+    if (!FileStorage::FileExists(MainSaveFilePath()) || !FileStorage::ReadString(MainSaveFilePath(), list))
+        return;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = std::min(list.find('\n', start), list.size());
+        std::string name = list.substr(start, end - start);
+        start = end + 1;
+        if (!IsStorableName(name)) continue;
+        int32_t amount = 0;
+        if (!FileStorage::ReadInt(Folder() + "/" + name, amount)) continue;
+        std::lock_guard lock(s.mutex);
+        if (s.allCurrencies.emplace(name, amount).second) s.order.push_back(name);
+    }
+}
+
+void CurrencyManager::RegisterCurrency(const std::string& currencyName, int32_t startAmount) {
+    EnsureLoaded();
+    if (!IsStorableName(currencyName)) {
+        log.Error("refused currency name '" + currencyName + "': it must be a plain file name",
+                  "RegisterCurrency");
+        return;
+    }
+    State& s = S();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.allCurrencies.emplace(currencyName, startAmount).second) return;
+        s.order.push_back(currencyName);
+    }
+    SaveData();
+    EventSystem::CallEvent(OtherGameEvents::CurrencyRegistered,
+                           OnCurrencyRegisteredEventArgs(currencyName, startAmount));
+}
+
+bool CurrencyManager::HasCurrency(const std::string& currencyName) {
+    EnsureLoaded();
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.allCurrencies.count(currencyName) != 0;
+}
+
+bool CurrencyManager::GetCurrencyAmount(const std::string& currencyName, int32_t& outAmount) {
+    EnsureLoaded();
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    auto it = s.allCurrencies.find(currencyName);
+    outAmount = it == s.allCurrencies.end() ? -1 : it->second;
+    return it != s.allCurrencies.end();
+}
+
+bool CurrencyManager::AddCurrency(const std::string& currencyName, int32_t amountToAdd,
+                                  const std::string& source) {
+    EnsureLoaded();
+    State& s = S();
+    int32_t oldAmount = 0, newAmount = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.allCurrencies.find(currencyName);
+        if (it == s.allCurrencies.end()) return false;
+        oldAmount = it->second;
+        int64_t sum = int64_t{oldAmount} + amountToAdd;
+        newAmount = amountToAdd < 0 || sum > std::numeric_limits<int32_t>::max() ? oldAmount
+                                                                                 : static_cast<int32_t>(sum);
+        it->second = newAmount;
+    }
+    SaveData();
+    if (newAmount != oldAmount)
+        EventSystem::CallEvent(OtherGameEvents::CurrencyUpdated,
+                               OnCurrencyUpdatedEventArgs(currencyName, newAmount, oldAmount, source));
+    return true;
+}
+
+bool CurrencyManager::RemoveCurrency(const std::string& currencyName, int32_t amountToRemove,
+                                     const std::string& source) {
+    EnsureLoaded();
+    State& s = S();
+    int32_t oldAmount = 0, newAmount = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.allCurrencies.find(currencyName);
+        if (it == s.allCurrencies.end()) return false;
+        oldAmount = it->second;
+        int64_t lowered = std::max<int64_t>(0, int64_t{oldAmount} - std::max(amountToRemove, 0));
+        newAmount = static_cast<int32_t>(std::min<int64_t>(oldAmount, lowered));
+        it->second = newAmount;
+    }
+    SaveData();
+    if (newAmount != oldAmount)
+        EventSystem::CallEvent(OtherGameEvents::CurrencyUpdated,
+                               OnCurrencyUpdatedEventArgs(currencyName, newAmount, oldAmount, source));
+    return true;
+}
+
+bool CurrencyManager::HasEnoughCurrency(const std::string& currencyName, int32_t amount) {
+    int32_t current = 0;
+    return GetCurrencyAmount(currencyName, current) && current >= amount;
+}
+
+void CurrencyManager::SaveData() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.isSaving) {
+        if (s.collected) s.saveAgain = true;
+        return;
+    }
+    s.isSaving = true;
+    s.collected = false;
+    s.saveAgain = false;
+    s.skipDelay = std::make_shared<Engine::CancellationSource>();
+    s.saveTask = Engine::Tasks::Run([] { RunSaver(); });
+}
+
+void CurrencyManager::RunSaver() {
+    State& s = S();
+    Engine::CancellationToken token;
+    {
+        std::lock_guard lock(s.mutex);
+        token = s.skipDelay->Token();
+    }
+    while (true) {
+        {
+            std::lock_guard lock(s.mutex);
+            s.saveAgain = false;
+            s.collected = false;
+        }
+        Engine::Tasks::Delay(kSaveTimeDelayMiliseconds, token);
+        try {
+            std::vector<std::pair<std::string, int32_t>> amounts;
+            std::function<void()> hook;
+            {
+                std::lock_guard lock(s.mutex);
+                for (const std::string& name : s.order) amounts.emplace_back(name, s.allCurrencies[name]);
+                s.collected = true;
+                hook = s.afterCollectHook;
+            }
+            if (hook) hook();
+            // The folder may have gone since start-up; without it every write below would fail.
+            FileStorage::CreateDirectory(Folder());
+            std::string list;
+            for (const auto& [name, amount] : amounts) {
+                list.append(name).append("\n");
+                FileStorage::SaveInt(Folder() + "/" + name, amount);
+            }
+            FileStorage::SaveString(MainSaveFilePath(), list);
+        } catch (const std::exception& e) {
+            log.Exception(e, "SaveData");
+        }
+        std::lock_guard lock(s.mutex);
+        if (!s.saveAgain) {
+            s.isSaving = false;
+            return;
+        }
+    }
+}
+
+void CurrencyManager::WaitForSave() {
+    Engine::Task<> task;
+    {
+        State& s = S();
+        std::lock_guard lock(s.mutex);
+        task = s.saveTask;
+    }
+    task.Wait();
+}
+
+void CurrencyManager::FlushPendingSave() {
+    State& s = S();
+    std::shared_ptr<Engine::CancellationSource> skip;
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.isSaving) return;
+        skip = s.skipDelay;
+    }
+    skip->Cancel();
+    WaitForSave();
+}
+
+void CurrencyManager::ResetForTesting() {
+    WaitForSave();
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.allCurrencies.clear();
+    s.order.clear();
+    s.loaded = false;
+    s.saveTask = {};
+    s.isSaving = s.collected = s.saveAgain = false;
+    s.afterCollectHook = nullptr;
+}
+
+void CurrencyManager::SetAfterCollectHookForTesting(std::function<void()> hook) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    s.afterCollectHook = std::move(hook);
+}
+
+}  // namespace Keltra::Currencies

@@ -1,0 +1,231 @@
+#include "framework/events/EventSystem.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Keltra::Events {
+
+std::size_t Listener::Hash() const {
+    std::size_t h = std::hash<const void*>{}(identity_);
+    std::size_t words[kMethodBytes / sizeof(std::size_t)];
+    std::memcpy(words, method_, sizeof words);
+    for (std::size_t w : words) h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+namespace {
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct PendingChange {
+    bool add;
+    Listener listener;
+};
+
+// One registered name. `inProgress` and `pending` are the name's share of the bus's dispatch bookkeeping: set
+// and filled only while the name is being dispatched; `pending` keeps its capacity, so a dispatch allocates
+// nothing once the name has been raised before.
+struct EventEntry {
+    EventEntry() {
+        listeners.reserve(3);
+        pending.reserve(2);
+    }
+    std::vector<Listener> listeners;
+    bool inProgress = false;
+    std::vector<PendingChange> pending;
+};
+
+uint64_t OwnerKey(Engine::ObjectId id) {
+    return (uint64_t{id.slot} << 32) | id.generation;
+}
+
+// The bus's state lives for the whole process and is never destroyed, so objects freed during static
+// destruction still find it.
+struct BusState {
+    BusState() {
+        events.reserve(20);
+        Engine::Object::AddFreedObserver(
+            [this](const Engine::Object*, Engine::ObjectId id) { OnObjectFreed(id); });
+    }
+
+    std::unordered_map<std::string, EventEntry, StringHash, std::equal_to<>> events;
+    std::unordered_set<Listener, ListenerHash> oneTimeActions;
+    // How many list places each owning target holds, so freeing an object that listens to nothing costs a
+    // lookup.
+    std::unordered_map<uint64_t, int> ownerPlaces;
+    std::map<int, EventSystem::RaiseObserver> raiseObservers;
+    int nextObserver = 0;
+
+    EventEntry* Find(std::string_view name) {
+        auto it = events.find(name);
+        return it == events.end() ? nullptr : &it->second;
+    }
+    EventEntry& Create(std::string_view name) { return events.try_emplace(std::string(name)).first->second; }
+
+    void Append(EventEntry& e, const Listener& l) {
+        e.listeners.push_back(l);
+        if (l.HasOwner()) ++ownerPlaces[OwnerKey(l.Owner())];
+    }
+    bool RemoveFirst(EventEntry& e, const Listener& l) {
+        auto it = std::find(e.listeners.begin(), e.listeners.end(), l);
+        if (it == e.listeners.end()) return false;
+        if (it->HasOwner()) ReleasePlace(it->Owner());
+        e.listeners.erase(it);
+        return true;
+    }
+    void ReleasePlace(Engine::ObjectId owner) {
+        auto it = ownerPlaces.find(OwnerKey(owner));
+        if (it != ownerPlaces.end() && --it->second <= 0) ownerPlaces.erase(it);
+    }
+
+    void OnObjectFreed(Engine::ObjectId id) {
+        for (auto it = oneTimeActions.begin(); it != oneTimeActions.end();)
+            it = it->Owner() == id && it->HasOwner() ? oneTimeActions.erase(it) : std::next(it);
+        if (!ownerPlaces.contains(OwnerKey(id))) return;
+        for (auto& [name, e] : events) {
+            if (e.inProgress) {
+                // The dispatch skips it from now on; its removal waits with the other changes.
+                for (const Listener& l : e.listeners)
+                    if (l.HasOwner() && l.Owner() == id) e.pending.push_back({false, l});
+                continue;
+            }
+            std::erase_if(e.listeners, [id](const Listener& l) { return l.HasOwner() && l.Owner() == id; });
+        }
+        ownerPlaces.erase(OwnerKey(id));
+    }
+};
+
+BusState& State() {
+    static BusState* state = new BusState();
+    return *state;
+}
+
+bool Contains(const EventEntry& e, const Listener& l) {
+    return std::find(e.listeners.begin(), e.listeners.end(), l) != e.listeners.end();
+}
+
+}  // namespace
+
+bool EventSystem::RegisterEvent(std::string_view eventName) {
+    BusState& s = State();
+    if (s.Find(eventName)) return false;
+    s.Create(eventName);
+    return true;
+}
+
+bool EventSystem::IsEventRegistered(std::string_view eventName) {
+    return State().Find(eventName) != nullptr;
+}
+
+bool EventSystem::HasEventListeners(std::string_view eventName) {
+    const EventEntry* e = State().Find(eventName);
+    return e && !e->listeners.empty();
+}
+
+bool EventSystem::RegisterEventListener(std::string_view eventName, const Listener& callback,
+                                        bool shouldRegister) {
+    BusState& s = State();
+    EventEntry* e = s.Find(eventName);
+    if (e) {
+        if (Contains(*e, callback)) {
+            // Registering a one-time listener again for good turns it into a permanent one.
+            return s.oneTimeActions.erase(callback) > 0;
+        }
+        if (e->inProgress) {
+            e->pending.push_back({true, callback});
+            return true;
+        }
+        s.Append(*e, callback);
+        return true;
+    }
+    if (!shouldRegister) return false;
+    s.Append(s.Create(eventName), callback);
+    return true;
+}
+
+bool EventSystem::RegisterEventListenerOneTime(std::string_view eventName, const Listener& callback,
+                                               bool shouldRegister) {
+    BusState& s = State();
+    if (s.oneTimeActions.contains(callback)) return false;
+    EventEntry* e = s.Find(eventName);
+    if (!e || !Contains(*e, callback)) {
+        if (!RegisterEventListener(eventName, callback, shouldRegister)) return false;
+    }
+    s.oneTimeActions.insert(callback);
+    return true;
+}
+
+bool EventSystem::UnRegisterEventListener(std::string_view eventName, const Listener& callback) {
+    BusState& s = State();
+    EventEntry* e = s.Find(eventName);
+    if (!e || !Contains(*e, callback)) return false;
+    if (e->inProgress)
+        e->pending.push_back({false, callback});
+    else
+        s.RemoveFirst(*e, callback);
+    s.oneTimeActions.erase(callback);
+    return true;
+}
+
+void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args) {
+    BusState& s = State();
+    if (!s.raiseObservers.empty()) {
+        auto observers = s.raiseObservers;
+        for (auto& [token, observer] : observers) observer(eventName);
+    }
+    EventEntry* found = s.Find(eventName);
+    if (!found || found->listeners.empty()) return;
+    EventEntry& e = *found;
+    if (e.inProgress)
+        throw std::invalid_argument("event '" + std::string(eventName) + "' raised inside its own dispatch");
+    e.inProgress = true;
+
+    // The list is not changed while its own dispatch runs (changes are queued), so indexing it is safe; the
+    // length is read again each time all the same.
+    for (std::size_t i = 0; i < e.listeners.size(); ++i) {
+        const Listener& listener = e.listeners[i];
+        if (!listener.IsTargetAlive()) continue;
+        try {
+            listener(args);
+        } catch (...) {
+        }
+        if (!s.oneTimeActions.empty() && s.oneTimeActions.contains(e.listeners[i])) {
+            Listener once = e.listeners[i];
+            UnRegisterEventListener(eventName, once);
+            s.oneTimeActions.erase(once);
+        }
+    }
+
+    e.inProgress = false;
+    // Applying a change may free nothing and call nothing, so the pending list cannot grow while it is
+    // applied.
+    for (const PendingChange& change : e.pending) {
+        if (change.add) {
+            if (change.listener.IsTargetAlive()) s.Append(e, change.listener);
+        } else {
+            s.RemoveFirst(e, change.listener);
+        }
+    }
+    e.pending.clear();
+}
+
+int EventSystem::AddRaiseObserver(RaiseObserver observer) {
+    BusState& s = State();
+    int token = ++s.nextObserver;
+    s.raiseObservers[token] = std::move(observer);
+    return token;
+}
+
+void EventSystem::RemoveRaiseObserver(int token) {
+    State().raiseObservers.erase(token);
+}
+
+}  // namespace Keltra::Events

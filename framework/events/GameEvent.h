@@ -1,0 +1,165 @@
+#pragma once
+
+// The catalogue of the game's event names. Senders and listeners of every subsystem agree only through these
+// names and the records in GameEventArgs.h. Each constant is its own name, except OnRewardCollected.
+struct GameEvent {
+    // No payload.
+    static constexpr const char* LoadGameMap = "LoadGameMap";
+    static constexpr const char* GameMapLoaded = "GameMapLoaded";
+    static constexpr const char* GameLoadFinished = "GameLoadFinished";
+    static constexpr const char* RespawnPlayer = "RespawnPlayer";
+    static constexpr const char* PlayerDied = "PlayerDied";
+    static constexpr const char* ShowGameUi = "ShowGameUi";
+    static constexpr const char* GameUiShown = "GameUiShown";
+    static constexpr const char* HideGameUi = "HideGameUi";
+    static constexpr const char* GameUiHidden = "GameUiHidden";
+    static constexpr const char* ScreenFaded = "ScreenFaded";
+    static constexpr const char* ScreenUnFaded = "ScreenUnFaded";
+    static constexpr const char* TimePaused = "TimePaused";
+    static constexpr const char* TimeResumed = "TimeResumed";
+    static constexpr const char* ShowLoadingScreen = "ShowLoadingScreen";
+    static constexpr const char* LoadingScreenShown = "LoadingScreenShown";
+    static constexpr const char* HideLoadingScreen = "HideLoadingScreen";
+    static constexpr const char* LoadingScreenHidden = "LoadingScreenHidden";
+    static constexpr const char* MenuSceneLoaded = "MenuSceneLoaded";
+    static constexpr const char* ShowMenu = "ShowMenu";
+    static constexpr const char* MenuShown = "MenuShown";
+    static constexpr const char* HideMenu = "HideMenu";
+    static constexpr const char* MenuHidden = "MenuHidden";
+    static constexpr const char* ShootPressed = "ShootPressed";
+    static constexpr const char* ShootReleased = "ShootReleased";
+    static constexpr const char* SprintPressed = "SprintPressed";
+    static constexpr const char* SprintReleased = "SprintReleased";
+    static constexpr const char* JumpPressed = "JumpPressed";
+    static constexpr const char* JumpReleased = "JumpReleased";
+    static constexpr const char* NextWeaponPressed = "NextWeaponPressed";
+    static constexpr const char* PreviousWeaponPressed = "PreviousWeaponPressed";
+    static constexpr const char* ReloadPressed = "ReloadPressed";
+    static constexpr const char* ThrowGrenade = "ThrowGrenade";
+    static constexpr const char* AimWeapon = "AimWeapon";
+    static constexpr const char* InteractPressed = "InteractPressed";
+    static constexpr const char* LeaveVehiclePressed = "LeaveVehiclePressed";
+    static constexpr const char* BrakePressed = "BrakePressed";
+    static constexpr const char* BrakeReleased = "BrakeReleased";
+    static constexpr const char* LiftUpPressed = "LiftUpPressed";
+    static constexpr const char* LiftUpReleased = "LiftUpReleased";
+    static constexpr const char* LiftDownPressed = "LiftDownPressed";
+    static constexpr const char* LiftDownReleased = "LiftDownReleased";
+    static constexpr const char* PointerDownOnUIButton = "PointerDownOnUIButton";
+    static constexpr const char* PointerUpOnUIButton = "PointerUpOnUIButton";
+    static constexpr const char* PauseButtonPressed = "PauseButtonPressed";
+    static constexpr const char* BuyAmmoButtonPressed = "BuyAmmoButtonPressed";
+    static constexpr const char* SkipButtonPressed = "SkipButtonPressed";
+    static constexpr const char* ResetTiltRotation = "ResetTiltRotation";
+    static constexpr const char* SwipeLeft = "SwipeLeft";
+    static constexpr const char* SwipeRight = "SwipeRight";
+    static constexpr const char* LeftVehicle = "LeftVehicle";
+    static constexpr const char* EquipJetPack = "EquipJetPack";
+    static constexpr const char* UnEquipJetPack = "UnEquipJetPack";
+    static constexpr const char* JetPackEquipped = "JetPackEquipped";
+    static constexpr const char* JetPackUnEquipped = "JetPackUnEquipped";
+    static constexpr const char* BlockJetPack = "BlockJetPack";
+    static constexpr const char* UnBlockJetPack = "UnBlockJetPack";
+    static constexpr const char* StaminaBarRemoved = "StaminaBarRemoved";
+    static constexpr const char* MedkitUsed = "MedkitUsed";
+    static constexpr const char* ArmorkitUsed = "ArmorkitUsed";
+    static constexpr const char* WeaponsDisabled = "WeaponsDisabled";
+    static constexpr const char* WeaponsEnabled = "WeaponsEnabled";
+    static constexpr const char* ReloadFinished = "ReloadFinished";
+    static constexpr const char* AmmoUpdated = "AmmoUpdated";
+    static constexpr const char* WeaponAmmoLow = "WeaponAmmoLow";
+    static constexpr const char* GrenadeThrown = "GrenadeThrown";
+    static constexpr const char* DirectionClearTarget = "DirectionClearTarget";
+    static constexpr const char* CutsceneTimelineFinished = "CutsceneTimelineFinished";
+    static constexpr const char* TaxiMissionStarted = "TaxiMissionStarted";
+    static constexpr const char* TaxiMissionStartFailed = "TaxiMissionStartFailed";
+    static constexpr const char* TaxiMissionCompleted = "TaxiMissionCompleted";
+    static constexpr const char* TaxiMissionFailed = "TaxiMissionFailed";
+    static constexpr const char* TaxiMissionAborted = "TaxiMissionAborted";
+    static constexpr const char* TaxiMissionKilled = "TaxiMissionKilled";
+    static constexpr const char* StopMusic = "StopMusic";
+    static constexpr const char* OnRewardCollected = "RewardCollected";
+    static constexpr const char* ShowRewardedVideoInShop = "ShowRewardedVideoInShop";
+
+    // A generic payload: EventArgs<T> or EventArgs<T1, T2>.
+    static constexpr const char* LoadGameScene = "LoadGameScene";
+    static constexpr const char* GameSceneLoaded = "GameSceneLoaded";
+    static constexpr const char* OnPurchasedBuilding = "OnPurchasedBuilding";
+    static constexpr const char* PlayMusic = "PlayMusic";
+    static constexpr const char* LoadingProgressUpdate = "LoadingProgressUpdate";
+    static constexpr const char* FadeScreen = "FadeScreen";
+    static constexpr const char* UnFadeScreen = "UnFadeScreen";
+    static constexpr const char* SensitivityXChanged = "SensitivityXChanged";
+    static constexpr const char* SensitivityYChanged = "SensitivityYChanged";
+    static constexpr const char* MasterVolumeChanged = "MasterVolumeChanged";
+    static constexpr const char* SFXVolumeChanged = "SFXVolumeChanged";
+    static constexpr const char* MusicVolumeChanged = "MusicVolumeChanged";
+    static constexpr const char* AddAmmoMag = "AddAmmoMag";
+    static constexpr const char* AddAmmo = "AddAmmo";
+    static constexpr const char* AirfieldMissionStart = "AirfieldMissionStart";
+    static constexpr const char* ArenaMissionStart = "ArenaMissionStart";
+    static constexpr const char* FragmentLoading = "FragmentLoading";
+    static constexpr const char* FragmentUnloading = "FragmentUnloading";
+    static constexpr const char* PlayerSpawned = "PlayerSpawned";
+    static constexpr const char* PossessedControllable = "PossessedControllable";
+    static constexpr const char* EnteredVehicle = "EnteredVehicle";
+    static constexpr const char* StaminaBarAdded = "StaminaBarAdded";
+    static constexpr const char* InteractableInRange = "InteractableInRange";
+    static constexpr const char* InteractableOutOfRange = "InteractableOutOfRange";
+    static constexpr const char* Interacting = "Interacting";
+    static constexpr const char* AimingTargetChanged = "AimingTargetChanged";
+    static constexpr const char* WeaponChanged = "WeaponChanged";
+    static constexpr const char* WeaponFired = "WeaponFired";
+    static constexpr const char* EnemySpawned = "EnemySpawned";
+    static constexpr const char* EnemyDespawned = "EnemyDespawned";
+    static constexpr const char* DirectionSetTarget = "DirectionSetTarget";
+    static constexpr const char* ShowingRewardedVideoEquipment = "ShowingRewardedVideoEquipment";
+    static constexpr const char* PlaySoundAtPosition = "PlaySoundAtPosition";
+
+    // A record payload (GameEventArgs.h).
+    static constexpr const char* MapLoad_TrackGameObject = "MapLoad_TrackGameObject";
+    static constexpr const char* TrackedGameObjectFragmentChanged = "TrackedGameObjectFragmentChanged";
+    static constexpr const char* SpawnHitFromPool = "SpawnHitFromPool";
+    static constexpr const char* ReturnObjectToPool = "ReturnObjectToPool";
+    static constexpr const char* HumanKilled = "HumanKilled";
+    static constexpr const char* PossessControllable = "PossessControllable";
+    static constexpr const char* UnPossessControllable = "UnPossessControllable";
+    static constexpr const char* AimingStateChanged = "AimingStateChanged";
+    static constexpr const char* PlayerHealthUpdated = "PlayerHealthUpdated";
+    static constexpr const char* ItemCountUpdateRequest = "ItemCountUpdateRequest";
+    static constexpr const char* ItemCountUpdated = "ItemCountUpdated";
+    static constexpr const char* ClickOnScreen = "ClickOnScreen";
+    static constexpr const char* ItemPurchased = "ItemPurchased";
+    static constexpr const char* BuyItemWithCurrency = "BuyItemWithCurrency";
+    static constexpr const char* OnUIButtonClick = "OnUIButtonClick";
+    static constexpr const char* BackButtonPressed = "BackButtonPressed";
+    static constexpr const char* MenuSlotClicked = "MenuSlotClicked";
+    static constexpr const char* MenuButtonClicked = "MenuButtonClicked";
+    static constexpr const char* ConfigUpdated = "ConfigUpdated";
+
+    // Menu button names: values of ButtonNameEventArgs::buttonName carried by "MenuButtonClicked", never
+    // raised.
+    static constexpr const char* ButtonOpenShop = "ButtonOpenShop";
+    static constexpr const char* ButtonGamePad = "ButtonGamePad";
+    static constexpr const char* ButtonOpenOptions = "ButtonOpenOptions";
+    static constexpr const char* ButtonOpenArmory = "ButtonOpenArmory";
+    static constexpr const char* ButtonOpenAchievements = "ButtonOpenAchievements";
+    static constexpr const char* ButtonOpenDailyBonus = "ButtonOpenDailyBonus";
+    static constexpr const char* ButtonOpenProfile = "ButtonOpenProfile";
+    static constexpr const char* ButtonOpenMissions = "ButtonOpenMissions";
+    static constexpr const char* ButtonPlay = "ButtonPlay";
+    static constexpr const char* ButtonTestWorld = "ButtonTestWorld";
+    static constexpr const char* ButtonMenu = "ButtonMenu";
+
+    // Kept in the catalogue, raised and heard by nothing.
+    static constexpr const char* PedestrianKilled = "PedestrianKilled";
+    static constexpr const char* CopKilled = "CopKilled";
+    static constexpr const char* CarStolen = "CarStolen";
+    static constexpr const char* GrenadeCountUpdated = "GrenadeCountUpdated";
+    static constexpr const char* CheckDistanceFromCamera = "CheckDistanceFromCamera";
+    static constexpr const char* MedkitBought = "MedkitBought";
+    static constexpr const char* ArmorkitBought = "ArmorkitBought";
+    static constexpr const char* ClaimButtonClicked = "ClaimButtonClicked";
+    static constexpr const char* OnWeaponClaimed = "OnWeaponClaimed";
+    static constexpr const char* OnSkinClaimed = "OnSkinClaimed";
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Keltra::Commands {
+
+// The engine's console commands for scripted and headless runs, and the first named values:
+//   event.raise NAME [VALUE]   raise an event; VALUE is a string, or i:3, f:0.5, b:true for int, float, bool
+//   scene.load NAME|INDEX      load a scene of the build list
+//   log.echo TEXT...           print TEXT
+//   value NAME                 print a registered value ("scene", "frame", "init.hooks", ...)
+//   quit                       end the run
+//   input.press|release ACTION, input.value ACTION X Y, input.touch SLOT down|move|up X Y   (the input layer)
+// Registered by the application before the first frame. Development builds only.
+class ScriptingCommands {
+public:
+    static void Register();
+    // Prints every raised event name, in order, as a log line.
+    static void TraceEvents();
+};
+
+}  // namespace Keltra::Commands
