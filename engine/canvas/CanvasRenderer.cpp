@@ -1,5 +1,6 @@
 #include "engine/canvas/CanvasRenderer.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/render/RenderSystem.h"
 
 namespace Engine {
 
@@ -57,7 +59,7 @@ GLuint Compile(GLenum type, const char* source) {
 
 }  // namespace
 
-CanvasRenderer::CanvasRenderer() {
+CanvasRenderer::CanvasRenderer() : context_(SDL_GL_GetCurrentContext()) {
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (vs && fs) {
@@ -99,6 +101,8 @@ CanvasRenderer::CanvasRenderer() {
 }
 
 CanvasRenderer::~CanvasRenderer() {
+    // Without our context the GL objects went with it; there is nothing to delete (and no GL to call).
+    if (!context_ || SDL_GL_GetCurrentContext() != context_) return;
     for (auto& [key, entry] : textures_)
         if (entry.glTexture) glDeleteTextures(1, &entry.glTexture);
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -119,7 +123,13 @@ void CanvasRenderer::DropDeadTextures() {
 }
 
 uint32_t CanvasRenderer::Bind(const std::shared_ptr<CanvasTexture>& texture) {
-    if (texture->externalGLTexture()) return texture->externalGLTexture();
+    // The renderer's own pictures and render targets come by their GL names.
+    if (texture->texture() || texture->renderTexture()) {
+        RenderSystem* renderer = RenderSystem::Find();
+        if (!renderer) return 0;
+        return texture->texture() ? renderer->TextureHandle(texture->texture())
+                                  : renderer->TextureHandle(texture->renderTexture());
+    }
     TextureEntry& entry = textures_[texture.get()];
     if (entry.texture.lock() != texture) {
         if (entry.glTexture) glDeleteTextures(1, &entry.glTexture);

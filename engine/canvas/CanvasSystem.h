@@ -17,6 +17,7 @@ class EventSystem;
 class GameObject;
 class Graphic;
 class RectTransform;
+class Window;
 
 // One graphic in draw order, with what the nodes above it contribute.
 struct CanvasGraphicEntry {
@@ -36,8 +37,9 @@ struct CanvasGraphicEntry {
     Rect hitClipRect;
 };
 
-// The UI service of a runtime: places root canvases on the screen, runs layout before drawing, keeps the pointer
-// event system, hit-tests and builds the draw list that the GL renderer draws after the 3D pass.
+// The UI service of a runtime: places root canvases on the screen (Screen's size), runs layout before drawing,
+// keeps the pointer event system, which hears the input layer's pointer events, hit-tests, and builds the draw
+// list that it draws over the frame whenever the render system is drawing one.
 class CanvasSystem : public EngineSystem {
 public:
     CanvasSystem();
@@ -48,9 +50,8 @@ public:
     // The current runtime's system, made on first use.
     static CanvasSystem& Get();
 
-    // The screen in pixels (the window's drawable size); 1280 x 720 until told otherwise.
-    Vector2Int screenSize() const { return screenSize_; }
-    void SetScreenSize(Vector2Int size);
+    // The screen in pixels: Screen's size (the window's drawable size, or the headless output size).
+    Vector2Int screenSize() const;
 
     EventSystem& events() { return *events_; }
 
@@ -67,8 +68,7 @@ public:
     // Meshes in canvas space, batched by texture, material and clip.
     CanvasDrawList BuildDrawList();
 
-    // Drawing needs a GL context; without a renderer (headless) the UI pass only lays out.
-    void SetRenderer(std::unique_ptr<CanvasRenderer> renderer);
+    // Made in the render system's context the first time a frame is drawn; null before (and headless).
     CanvasRenderer* renderer() { return renderer_.get(); }
 
     // Root canvases, enabled ones only, in draw order.
@@ -86,10 +86,14 @@ public:
 private:
     std::vector<Canvas*> ActiveRootCanvases(bool enabledOnly) const;
     void LayoutTree(GameObject* root);
+    void DrawFrame();
 
-    Vector2Int screenSize_{1280, 720};
     std::unique_ptr<EventSystem> events_;
     std::unique_ptr<CanvasRenderer> renderer_;
+    Window* rendererWindow_ = nullptr;
+    int rendererCloseToken_ = 0;
+    int inputToken_ = 0;
+    Vector2Int laidOutScreen_;
     std::vector<Handle<Canvas>> canvases_;
     uint64_t nextSequence_ = 1;
     uint64_t laidOutVersion_ = 0;

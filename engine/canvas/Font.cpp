@@ -1,5 +1,8 @@
 #include "engine/canvas/Font.h"
 
+// Kept file-local, as the other stb users in the engine do, so no two copies of the implementation clash.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 #include <algorithm>

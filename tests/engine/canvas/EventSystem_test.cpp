@@ -3,6 +3,7 @@
 #include "engine/canvas/Button.h"
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/EventTrigger.h"
+#include "engine/input/InputManager.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace Engine;
@@ -222,6 +223,31 @@ TEST_F(PointerEvents, PointerSeesLayoutChangesMadeThisFrame) {
     CanvasInput::PointerDown(0, {600, 400});
     CanvasInput::PointerUp(0, {600, 400});
     EXPECT_EQ(log, (Log{"Moved:down:0", "Moved:up:0", "Moved:click:0"}));
+}
+
+TEST_F(PointerEvents, TouchesFromTheInputLayerArriveAfterItsFingerDown) {
+    // A touch area reads the last finger that went down when its pointer-down arrives.
+    struct TouchArea : Behaviour, IPointerDownHandler, IPointerUpHandler {
+        void OnPointerDown(PointerEventData& e) override {
+            Record(this, ("down finger " + std::to_string(lastFinger)).c_str(), e);
+        }
+        void OnPointerUp(PointerEventData& e) override { Record(this, "up", e); }
+        int lastFinger = -1;
+        void OnFinger(const Finger& f) { lastFinger = f.index; }
+    };
+    auto* stick = Target<TouchArea>("Stick", canvas, {200, 200});
+    auto* look = Target<TouchArea>("Look", canvas, {900, 300});
+    InputManager& input = InputManager::Current();
+    input.fingerDown.Connect(stick, &TouchArea::OnFinger);
+    input.fingerDown.Connect(look, &TouchArea::OnFinger);
+    input.TouchDown(2, {200, 200});
+    input.TouchDown(5, {900, 300});
+    Frames(1);
+    input.TouchUp(2, {200, 200});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"Stick:down finger 2:2", "Look:down finger 5:5", "Stick:up:2"}));
+    ASSERT_NE(EventSystem::current()->GetPointer(5), nullptr);
+    EXPECT_TRUE(EventSystem::current()->GetPointer(5)->pressed);
 }
 
 }  // namespace

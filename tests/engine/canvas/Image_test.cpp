@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/canvas/RawImage.h"
+#include "engine/render/RenderTexture.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace Engine;
@@ -214,10 +215,12 @@ TEST_F(ImageMesh, MeshIsRebuiltOnlyWhenSomethingChanged) {
 TEST_F(ImageMesh, RawImageDrawsItsUVRect) {
     GameObject* go = Node("Map", image->gameObject()->transform()->parent()->gameObject(), {0, 0}, {0, 0}, {10, 10});
     auto* raw = go->AddComponent<RawImage>();
-    auto target = CanvasTexture::External(42, 512, 512);
+    auto target = CanvasTexture::FromRenderTexture(RenderTexture::Create(512, 256));
     raw->SetTexture(target);
     raw->SetUVRect({0.5f, 0.25f, 0.5f, 0.5f});
     EXPECT_EQ(raw->mainTexture(), target);
+    EXPECT_EQ(target->width(), 512);
+    EXPECT_EQ(target->height(), 256);
     EXPECT_EQ(raw->mesh().GetUIVertex(0).uv0, Vector2(0.5f, 0.25f));
     EXPECT_EQ(raw->mesh().GetUIVertex(2).uv0, Vector2(1.0f, 0.75f));
 }

@@ -59,7 +59,7 @@ TEST_F(RectLayout, AnchorsAndPivotsFollowTheScreenSize) {
     Frames(1);
     for (size_t i = 0; i < nodes.size(); ++i) ExpectRect(WorldRect(nodes[i]), kAnchorCases[i].at720p, kAnchorCases[i].name);
 
-    system->SetScreenSize({1920, 1080});
+    Screen::SetResolution(1920, 1080);
     Frames(1);
     EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->scaleFactor(), 1.5f);
     for (size_t i = 0; i < nodes.size(); ++i) {

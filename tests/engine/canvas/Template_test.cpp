@@ -64,7 +64,7 @@ protected:
 TEST_F(UiTemplates, AScreenLoadsLaysOutAndTakesTaps) {
     GameObject* ui = Instantiate(*Template::FromJson(Json::parse(kHud)));
     ASSERT_NE(ui, nullptr);
-    system->SetScreenSize({1920, 1080});
+    Screen::SetResolution(1920, 1080);
     Frames(1);
     ASSERT_NE(ui->GetComponent<Canvas>(), nullptr);
     EXPECT_EQ(ui->GetComponent<Canvas>()->sortingOrder, 3);
