@@ -8,10 +8,10 @@
 namespace Engine {
 
 // Draws a canvas draw list with OpenGL 3.3 into the bound framebuffer, over whatever is there: no depth test,
-// alpha blending, one draw call per batch with its scissor. Construct, use and destroy it with the same GL context
-// current (destroyed without it, it leaves the GL objects to the context). It keeps one GL texture per CPU canvas
-// texture, uploaded again when the texture's version changes; the renderer's own textures and render targets are
-// bound by the GL names the render system gives.
+// alpha blending, one draw call per batch with its scissor. Construct, use and destroy it with the same GL
+// context current (destroyed without it, it leaves the GL objects to the context). It keeps one GL texture
+// per CPU canvas texture, uploaded again when the texture's version changes; the renderer's own textures and
+// render targets are bound by the GL names the render system gives.
 class CanvasRenderer {
 public:
     CanvasRenderer();

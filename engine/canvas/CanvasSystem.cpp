@@ -23,16 +23,22 @@
 namespace Engine {
 
 CanvasSystem::CanvasSystem() : events_(std::make_unique<EventSystem>(*this)) {
-    // The input layer raises a touch's finger-down before its pointer event, so touch areas know the finger by
-    // the time their pointer-down arrives.
+    // The input layer raises a touch's finger-down before its pointer event, so touch areas know the finger
+    // by the time their pointer-down arrives.
     if (Runtime::Current())
         inputToken_ = InputManager::Current().pointerEvent.Connect([](const PointerEvent& e) {
             CanvasSystem* system = CanvasSystem::Current();
             if (!system) return;
             switch (e.type) {
-                case PointerEvent::Type::Down: system->events().PointerDown(e.pointerId, e.position); break;
-                case PointerEvent::Type::Move: system->events().PointerMove(e.pointerId, e.position); break;
-                case PointerEvent::Type::Up: system->events().PointerUp(e.pointerId, e.position); break;
+                case PointerEvent::Type::Down:
+                    system->events().PointerDown(e.pointerId, e.position);
+                    break;
+                case PointerEvent::Type::Move:
+                    system->events().PointerMove(e.pointerId, e.position);
+                    break;
+                case PointerEvent::Type::Up:
+                    system->events().PointerUp(e.pointerId, e.position);
+                    break;
             }
         });
 }
@@ -52,9 +58,13 @@ CanvasSystem* CanvasSystem::Current() {
     return runtime ? runtime->GetSystem<CanvasSystem>() : nullptr;
 }
 
-CanvasSystem& CanvasSystem::Get() { return Runtime::Current()->GetOrAddSystem<CanvasSystem>(); }
+CanvasSystem& CanvasSystem::Get() {
+    return Runtime::Current()->GetOrAddSystem<CanvasSystem>();
+}
 
-Vector2Int CanvasSystem::screenSize() const { return {Screen::width(), Screen::height()}; }
+Vector2Int CanvasSystem::screenSize() const {
+    return {Screen::width(), Screen::height()};
+}
 
 void CanvasSystem::Register(Canvas* canvas) {
     for (auto& h : canvases_)
@@ -84,7 +94,9 @@ std::vector<Canvas*> CanvasSystem::ActiveRootCanvases(bool enabledOnly) const {
     return roots;
 }
 
-std::vector<Canvas*> CanvasSystem::RootCanvases() const { return ActiveRootCanvases(true); }
+std::vector<Canvas*> CanvasSystem::RootCanvases() const {
+    return ActiveRootCanvases(true);
+}
 
 void CanvasSystem::UpdateRootCanvas(Canvas* canvas) {
     const Vector2Int screen = screenSize();
@@ -127,15 +139,19 @@ void CanvasSystem::LayoutTree(GameObject* root) {
     auto calculate = [&](bool horizontal) {
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
             ForEachLive<ILayoutElement>(*it, [horizontal](ILayoutElement* e) {
-                if (horizontal) e->CalculateLayoutInputHorizontal();
-                else e->CalculateLayoutInputVertical();
+                if (horizontal)
+                    e->CalculateLayoutInputHorizontal();
+                else
+                    e->CalculateLayoutInputVertical();
             });
     };
     auto set = [&](bool horizontal) {
         for (GameObject* go : nodes) {
             auto apply = [horizontal](ILayoutController* c) {
-                if (horizontal) c->SetLayoutHorizontal();
-                else c->SetLayoutVertical();
+                if (horizontal)
+                    c->SetLayoutHorizontal();
+                else
+                    c->SetLayoutVertical();
             };
             ForEachLive<ILayoutSelfController>(go, apply);
             ForEachLive<ILayoutController>(go, [&](ILayoutController* c) {
@@ -166,7 +182,8 @@ void CanvasSystem::UpdateCanvases() {
 
 void CanvasSystem::UpdateLayoutIfDirty() {
     const Vector2Int screen = screenSize();
-    if (laidOutVersion_ != RectTransform::layoutVersion() || laidOutScreen_.x != screen.x || laidOutScreen_.y != screen.y)
+    if (laidOutVersion_ != RectTransform::layoutVersion() || laidOutScreen_.x != screen.x ||
+        laidOutScreen_.y != screen.y)
         UpdateCanvases();
 }
 
@@ -277,7 +294,9 @@ CanvasDrawList CanvasSystem::BuildDrawList() {
     return CanvasDrawList::Build(CollectGraphics(), screenSize());
 }
 
-void CanvasSystem::OnUIPass() { UpdateCanvases(); }
+void CanvasSystem::OnUIPass() {
+    UpdateCanvases();
+}
 
 void CanvasSystem::OnRender() {
     RenderSystem* render = RenderSystem::Find();
@@ -288,7 +307,8 @@ void CanvasSystem::OnRender() {
 void CanvasSystem::DrawFrame() {
     Window* window = RenderSystem::Find()->window();
     if (window != rendererWindow_ || (renderer_ && renderer_->context() != window->glContext())) {
-        if (rendererWindow_ && rendererCloseToken_) rendererWindow_->RemoveContextCloseListener(rendererCloseToken_);
+        if (rendererWindow_ && rendererCloseToken_)
+            rendererWindow_->RemoveContextCloseListener(rendererCloseToken_);
         renderer_.reset();
         rendererWindow_ = window;
         rendererCloseToken_ = window->AddContextCloseListener([this] {

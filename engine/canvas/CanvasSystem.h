@@ -37,9 +37,9 @@ struct CanvasGraphicEntry {
     Rect hitClipRect;
 };
 
-// The UI service of a runtime: places root canvases on the screen (Screen's size), runs layout before drawing,
-// keeps the pointer event system, which hears the input layer's pointer events, hit-tests, and builds the draw
-// list that it draws over the frame whenever the render system is drawing one.
+// The UI service of a runtime: places root canvases on the screen (Screen's size), runs layout before
+// drawing, keeps the pointer event system, which hears the input layer's pointer events, hit-tests, and
+// builds the draw list that it draws over the frame whenever the render system is drawing one.
 class CanvasSystem : public EngineSystem {
 public:
     CanvasSystem();
@@ -60,8 +60,8 @@ public:
     // The same, only when some rectangle or layout input changed since the last update.
     void UpdateLayoutIfDirty();
 
-    // Visible graphics in draw order: root canvases by sorting order, nested overriding canvases among them, and
-    // hierarchy order within a canvas.
+    // Visible graphics in draw order: root canvases by sorting order, nested overriding canvases among them,
+    // and hierarchy order within a canvas.
     std::vector<CanvasGraphicEntry> CollectGraphics();
     // Graphics under a screen point, nearest first.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);

@@ -15,7 +15,9 @@ std::map<std::string, std::shared_ptr<CanvasTexture>>& Registry() {
 }
 }  // namespace
 
-CanvasTexture::CanvasTexture(int width, int height, Format format) : format_(format) { Resize(width, height); }
+CanvasTexture::CanvasTexture(int width, int height, Format format) : format_(format) {
+    Resize(width, height);
+}
 
 int CanvasTexture::width() const {
     if (texture_) return texture_->width();
@@ -81,7 +83,9 @@ std::shared_ptr<CanvasTexture> CanvasTexture::Find(const std::string& key) {
     return it == r.end() ? nullptr : it->second;
 }
 
-void CanvasTexture::Unregister(const std::string& key) { Registry().erase(key); }
+void CanvasTexture::Unregister(const std::string& key) {
+    Registry().erase(key);
+}
 
 void JsonCodec<std::shared_ptr<CanvasTexture>>::Read(const Json& j, std::shared_ptr<CanvasTexture>& v,
                                                      LoadContext&) {

@@ -15,7 +15,9 @@ EventSystem* EventSystem::current() {
     return s ? &s->events() : nullptr;
 }
 
-std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) { return canvases_.RaycastAll(screenPoint); }
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
+    return canvases_.RaycastAll(screenPoint);
+}
 
 const PointerEventData* EventSystem::GetPointer(int pointerId) const {
     auto it = pointers_.find(pointerId);
@@ -31,7 +33,9 @@ std::shared_ptr<PointerEventData> EventSystem::Pointer(int pointerId) {
     return p;
 }
 
-void EventSystem::SetSelectedGameObject(GameObject* go) { selected_.Reset(go); }
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    selected_.Reset(go);
+}
 
 namespace {
 
@@ -61,7 +65,8 @@ void EventSystem::UpdateHover(PointerEventData& p, GameObject* newEnter) {
     }
     if (oldEnter == newEnter) return;
     GameObject* common = CommonRoot(oldEnter, newEnter);
-    for (Transform* t = oldEnter ? oldEnter->transform() : nullptr; t && t->gameObject() != common; t = t->parent()) {
+    for (Transform* t = oldEnter ? oldEnter->transform() : nullptr; t && t->gameObject() != common;
+         t = t->parent()) {
         GameObject* go = t->gameObject();
         ExecuteEvents::Execute<IPointerExitHandler>(go, p, PointerEventType::PointerExit,
                                                     &IPointerExitHandler::OnPointerExit);
@@ -109,14 +114,16 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
 
     GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
         over, p, PointerEventType::PointerDown, &IPointerDownHandler::OnPointerDown);
-    if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over, PointerEventType::PointerClick);
+    if (!press)
+        press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over, PointerEventType::PointerClick);
     p.pressTarget.Reset(press);
     p.rawPressTarget.Reset(over);
     GameObject* drag = ExecuteEvents::GetEventHandler<IDragHandler>(over, PointerEventType::Drag);
     p.pointerDrag.Reset(drag);
     if (drag)
-        ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, p, PointerEventType::InitializePotentialDrag,
-                                                                &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+            drag, p, PointerEventType::InitializePotentialDrag,
+            &IInitializePotentialDragHandler::OnInitializePotentialDrag);
 }
 
 void EventSystem::PointerMove(int pointerId, Vector2 position) {
@@ -139,13 +146,15 @@ void EventSystem::ProcessDrag(PointerEventData& p) {
     GameObject* drag = p.pointerDrag.Get();
     if (!drag) return;
     if (!p.dragging && (pastThreshold || !p.useDragThreshold)) {
-        ExecuteEvents::Execute<IBeginDragHandler>(drag, p, PointerEventType::BeginDrag, &IBeginDragHandler::OnBeginDrag);
+        ExecuteEvents::Execute<IBeginDragHandler>(drag, p, PointerEventType::BeginDrag,
+                                                  &IBeginDragHandler::OnBeginDrag);
         p.dragging = true;
     }
     if (!p.dragging) return;
     GameObject* press = p.pressTarget.Get();
     if (press && press != drag) {
-        ExecuteEvents::Execute<IPointerUpHandler>(press, p, PointerEventType::PointerUp, &IPointerUpHandler::OnPointerUp);
+        ExecuteEvents::Execute<IPointerUpHandler>(press, p, PointerEventType::PointerUp,
+                                                  &IPointerUpHandler::OnPointerUp);
         p.eligibleForClick = false;
         p.pressTarget.Reset();
         p.rawPressTarget.Reset();
@@ -155,7 +164,8 @@ void EventSystem::ProcessDrag(PointerEventData& p) {
 
 void EventSystem::Release(PointerEventData& p) {
     GameObject* press = p.pressTarget.Get();
-    ExecuteEvents::Execute<IPointerUpHandler>(press, p, PointerEventType::PointerUp, &IPointerUpHandler::OnPointerUp);
+    ExecuteEvents::Execute<IPointerUpHandler>(press, p, PointerEventType::PointerUp,
+                                              &IPointerUpHandler::OnPointerUp);
     GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(
         p.pointerCurrentRaycast.gameObject.Get(), PointerEventType::PointerClick);
     if (press && press == clickHandler && p.eligibleForClick)

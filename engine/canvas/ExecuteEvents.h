@@ -5,8 +5,8 @@
 
 namespace Engine {
 
-// Delivers one pointer event to the handlers of one object, or of the nearest object up the hierarchy that has
-// a live one (active, enabled and not declining the type).
+// Delivers one pointer event to the handlers of one object, or of the nearest object up the hierarchy that
+// has a live one (active, enabled and not declining the type).
 class ExecuteEvents {
 public:
     template <class H>

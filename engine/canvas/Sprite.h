@@ -18,8 +18,8 @@ struct SpriteBorder {
     bool IsZero() const { return left == 0.0f && bottom == 0.0f && right == 0.0f && top == 0.0f; }
 };
 
-// A rectangle of a texture (usually an atlas) with an optional nine-slice border. One sprite pixel is one canvas
-// unit at its native size.
+// A rectangle of a texture (usually an atlas) with an optional nine-slice border. One sprite pixel is one
+// canvas unit at its native size.
 class Sprite {
 public:
     // `rect` in texture pixels, y up from the bottom of the texture.

@@ -1,7 +1,7 @@
-// Draws the HUD's sprites (buttons, touch-stick parts, stars, crosshair, map markers, bars and icons) into one
-// atlas picture with its description, at build time, so no binary picture sits in the repository.
-// Usage: tolvaran_atlasgen OUTPUT_DIR   (writes OUTPUT_DIR/hud_atlas.png and OUTPUT_DIR/hud_atlas.json)
-// Sprites are white with alpha so the UI tints them; pressed looks are darker. The same build gives the same bytes.
+// Draws the HUD's sprites (buttons, touch-stick parts, stars, crosshair, map markers, bars and icons) into
+// one atlas picture with its description, at build time, so no binary picture sits in the repository. Usage:
+// tolvaran_atlasgen OUTPUT_DIR   (writes OUTPUT_DIR/hud_atlas.png and OUTPUT_DIR/hud_atlas.json) Sprites are
+// white with alpha so the UI tints them; pressed looks are darker. The same build gives the same bytes.
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,9 @@ struct SpriteSpec {
 
 // ---- shapes, in sprite pixels, y up from the bottom-left corner ----
 
-bool InCircle(float x, float y, float cx, float cy, float r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
+bool InCircle(float x, float y, float cx, float cy, float r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
 
 bool InRoundedRect(float x, float y, float x0, float y0, float x1, float y1, float r) {
     if (x < x0 || x > x1 || y < y0 || y > y1) return false;
@@ -102,14 +104,17 @@ std::vector<SpriteSpec> Sprites() {
     s.push_back({"hud/button_pressed", 64, 64, 20, Rimmed(roundedButton, 3, 0.7f)});
     s.push_back({"hud/button_round", 96, 96, 0, Rimmed(roundButton, 4, 1.0f)});
     s.push_back({"hud/button_round_pressed", 96, 96, 0, Rimmed(roundButton, 4, 0.7f)});
-    s.push_back({"hud/stick_ring", 160, 160, 0, Plain([](float x, float y) {
-                     return InCircle(x, y, 80, 80, 78) && !InCircle(x, y, 80, 80, 70);
-                 }, 0.85f)});
+    s.push_back(
+        {"hud/stick_ring", 160, 160, 0,
+         Plain([](float x, float y) { return InCircle(x, y, 80, 80, 78) && !InCircle(x, y, 80, 80, 70); },
+               0.85f)});
     s.push_back({"hud/stick_ring_active", 160, 160, 0, Plain([](float x, float y) {
                      return InCircle(x, y, 80, 80, 78) && !InCircle(x, y, 80, 80, 66);
                  })});
-    s.push_back({"hud/stick_knob", 72, 72, 0, Rimmed([](float x, float y) { return InCircle(x, y, 36, 36, 34); }, 3, 0.85f)});
-    s.push_back({"hud/stick_knob_active", 72, 72, 0, Rimmed([](float x, float y) { return InCircle(x, y, 36, 36, 34); }, 3, 1.0f)});
+    s.push_back({"hud/stick_knob", 72, 72, 0,
+                 Rimmed([](float x, float y) { return InCircle(x, y, 36, 36, 34); }, 3, 0.85f)});
+    s.push_back({"hud/stick_knob_active", 72, 72, 0,
+                 Rimmed([](float x, float y) { return InCircle(x, y, 36, 36, 34); }, 3, 1.0f)});
     const auto star = Star(24, 23, 22, 9);
     const auto starHole = Star(24, 23, 15, 6);
     s.push_back({"hud/star", 48, 48, 0, Plain([star](float x, float y) { return InPolygon(x, y, star); })});
@@ -118,21 +123,26 @@ std::vector<SpriteSpec> Sprites() {
                  })});
     s.push_back({"hud/crosshair", 64, 64, 0, Plain([](float x, float y) {
                      const bool ring = InCircle(x, y, 32, 32, 14) && !InCircle(x, y, 32, 32, 11.5f);
-                     const bool ticks = NearSegment(x, y, 32, 2, 32, 18, 1.5f) || NearSegment(x, y, 32, 46, 32, 62, 1.5f) ||
-                                        NearSegment(x, y, 2, 32, 18, 32, 1.5f) || NearSegment(x, y, 46, 32, 62, 32, 1.5f);
+                     const bool ticks =
+                         NearSegment(x, y, 32, 2, 32, 18, 1.5f) || NearSegment(x, y, 32, 46, 32, 62, 1.5f) ||
+                         NearSegment(x, y, 2, 32, 18, 32, 1.5f) || NearSegment(x, y, 46, 32, 62, 32, 1.5f);
                      return ring || ticks || InCircle(x, y, 32, 32, 2);
                  })});
     const std::vector<std::pair<float, float>> arrow = {{24, 46}, {42, 4}, {24, 14}, {6, 4}};
-    s.push_back({"hud/arrow", 48, 48, 0, Plain([arrow](float x, float y) { return InPolygon(x, y, arrow); })});
+    s.push_back(
+        {"hud/arrow", 48, 48, 0, Plain([arrow](float x, float y) { return InPolygon(x, y, arrow); })});
     s.push_back({"hud/dot", 24, 24, 0, Plain([](float x, float y) { return InCircle(x, y, 12, 12, 10); })});
     const std::vector<std::pair<float, float>> pinTip = {{10, 30}, {38, 30}, {24, 2}};
     s.push_back({"hud/target", 48, 48, 0, Plain([pinTip](float x, float y) {
-                     return (InCircle(x, y, 24, 32, 14) || InPolygon(x, y, pinTip)) && !InCircle(x, y, 24, 32, 5);
+                     return (InCircle(x, y, 24, 32, 14) || InPolygon(x, y, pinTip)) &&
+                            !InCircle(x, y, 24, 32, 5);
                  })});
     s.push_back({"hud/bar_frame", 32, 32, 10, Plain([](float x, float y) {
-                     return InRoundedRect(x, y, 0.5f, 0.5f, 31.5f, 31.5f, 8) && !InRoundedRect(x, y, 3, 3, 29, 29, 6);
+                     return InRoundedRect(x, y, 0.5f, 0.5f, 31.5f, 31.5f, 8) &&
+                            !InRoundedRect(x, y, 3, 3, 29, 29, 6);
                  })});
-    s.push_back({"hud/bar_fill", 32, 32, 10, Plain([](float x, float y) { return InRoundedRect(x, y, 0.5f, 0.5f, 31.5f, 31.5f, 8); })});
+    s.push_back({"hud/bar_fill", 32, 32, 10,
+                 Plain([](float x, float y) { return InRoundedRect(x, y, 0.5f, 0.5f, 31.5f, 31.5f, 8); })});
 
     // Icons, 64 x 64 on transparent.
     auto icon = [&s](const std::string& name, std::function<bool(float, float)> shape) {
@@ -185,8 +195,10 @@ std::vector<SpriteSpec> Sprites() {
         return InCircle(x, y, 32, 32, 24) && !(InCircle(x, y, 32, 32, 18) && !InCircle(x, y, 32, 32, 15));
     });
     icon("map", [](float x, float y) {
-        const std::vector<std::pair<float, float>> sheet = {{8, 14}, {24, 8}, {40, 14}, {56, 8}, {56, 50}, {40, 56}, {24, 50}, {8, 56}};
-        return InPolygon(x, y, sheet) && !NearSegment(x, y, 24, 10, 24, 49, 1.2f) && !NearSegment(x, y, 40, 15, 40, 54, 1.2f);
+        const std::vector<std::pair<float, float>> sheet = {{8, 14},  {24, 8},  {40, 14}, {56, 8},
+                                                            {56, 50}, {40, 56}, {24, 50}, {8, 56}};
+        return InPolygon(x, y, sheet) && !NearSegment(x, y, 24, 10, 24, 49, 1.2f) &&
+               !NearSegment(x, y, 40, 15, 40, 54, 1.2f);
     });
     return s;
 }
@@ -211,7 +223,8 @@ int main(int argc, char** argv) {
     // Tallest first on shelves 512 wide, two pixels apart so filtering never bleeds between sprites.
     std::vector<const SpriteSpec*> order;
     for (const auto& s : sprites) order.push_back(&s);
-    std::stable_sort(order.begin(), order.end(), [](const SpriteSpec* a, const SpriteSpec* b) { return a->height > b->height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const SpriteSpec* a, const SpriteSpec* b) { return a->height > b->height; });
     constexpr int kWidth = 512, kPad = 2;
     std::vector<Placed> placed;
     int x = kPad, y = kPad, shelf = 0;
@@ -260,10 +273,11 @@ int main(int argc, char** argv) {
     json << "{\n  \"texture\": \"hud_atlas.png\",\n  \"sprites\": [\n";
     for (size_t i = 0; i < sprites.size(); ++i) {
         const SpriteSpec& s = sprites[i];
-        const Placed& p = *std::find_if(placed.begin(), placed.end(), [&s](const Placed& q) { return q.spec == &s; });
-        json << "    {\"name\": \"" << s.name << "\", \"rect\": [" << p.x << ", " << p.y << ", " << s.width << ", "
-             << s.height << "], \"border\": [" << s.border << ", " << s.border << ", " << s.border << ", " << s.border
-             << "]}" << (i + 1 < sprites.size() ? "," : "") << "\n";
+        const Placed& p =
+            *std::find_if(placed.begin(), placed.end(), [&s](const Placed& q) { return q.spec == &s; });
+        json << "    {\"name\": \"" << s.name << "\", \"rect\": [" << p.x << ", " << p.y << ", " << s.width
+             << ", " << s.height << "], \"border\": [" << s.border << ", " << s.border << ", " << s.border
+             << ", " << s.border << "]}" << (i + 1 < sprites.size() ? "," : "") << "\n";
     }
     json << "  ]\n}\n";
     if (!json) {

@@ -30,7 +30,8 @@ protected:
         Engine::Screen::SetResolution(Engine::Screen::kDefaultWidth, Engine::Screen::kDefaultHeight, false);
     }
 
-    Engine::GameObject* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0, bool raycaster = true) {
+    Engine::GameObject* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0,
+                                   bool raycaster = true) {
         Engine::GameObject* go = Engine::GameObject::Create(name);
         go->AddComponent<Engine::RectTransform>();
         auto* canvas = go->AddComponent<Engine::Canvas>();

@@ -1,7 +1,8 @@
+#include "engine/canvas/EventSystem.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/canvas/Button.h"
-#include "engine/canvas/EventSystem.h"
 #include "engine/canvas/EventTrigger.h"
 #include "engine/input/InputManager.h"
 #include "tests/engine/canvas/CanvasFixture.h"
@@ -28,7 +29,10 @@ public:
     void OnPointerClick(PointerEventData& e) override { Record(this, "click", e); }
 };
 
-class Hoverable : public Behaviour, public IPointerEnterHandler, public IPointerExitHandler, public IPointerMoveHandler {
+class Hoverable : public Behaviour,
+                  public IPointerEnterHandler,
+                  public IPointerExitHandler,
+                  public IPointerMoveHandler {
 public:
     void OnPointerEnter(PointerEventData& e) override { Record(this, "enter", e); }
     void OnPointerExit(PointerEventData& e) override { Record(this, "exit", e); }
@@ -73,7 +77,8 @@ TEST_F(PointerEvents, TwoFingersPressTwoControlsIndependently) {
     CanvasInput::PointerMove(0, {203, 202});
     CanvasInput::PointerUp(1, {1001, 200});
     CanvasInput::PointerUp(0, {204, 203});
-    EXPECT_EQ(log, (Log{"Stick:down:0", "Fire:down:1", "Fire:up:1", "Fire:click:1", "Stick:up:0", "Stick:click:0"}));
+    EXPECT_EQ(log, (Log{"Stick:down:0", "Fire:down:1", "Fire:up:1", "Fire:click:1", "Stick:up:0",
+                        "Stick:click:0"}));
     EXPECT_EQ(EventSystem::current()->GetPointer(0), nullptr);
 }
 
@@ -175,7 +180,8 @@ TEST_F(PointerEvents, TriggerTakesOnlyTheEventsItHasEntriesFor) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(log, (Log{"List:begin:0", "List:drag:0", "List:end:0"}));
     std::vector<Vector2> downs;
-    trigger->AddEntry(EventTriggerType::PointerDown, [&](PointerEventData& e) { downs.push_back(e.pressPosition); });
+    trigger->AddEntry(EventTriggerType::PointerDown,
+                      [&](PointerEventData& e) { downs.push_back(e.pressPosition); });
     CanvasInput::PointerDown(3, {410, 305});
     EXPECT_EQ(downs, (std::vector<Vector2>{{410, 305}}));
 }
@@ -189,8 +195,9 @@ TEST_F(PointerEvents, EnterAndExitFollowThePointerAndALiftedFingerLeaves) {
     CanvasInput::PointerMove(-1, {305, 300});
     CanvasInput::PointerMove(-1, {250, 250});
     CanvasInput::PointerMove(-1, {900, 600});
-    EXPECT_EQ(log, (Log{"Outer:enter:-1", "Outer:move:-1", "Inner:enter:-1", "Outer:move:-1", "Inner:move:-1",
-                        "Outer:move:-1", "Inner:move:-1", "Inner:exit:-1", "Outer:move:-1", "Outer:exit:-1"}));
+    EXPECT_EQ(log,
+              (Log{"Outer:enter:-1", "Outer:move:-1", "Inner:enter:-1", "Outer:move:-1", "Inner:move:-1",
+                   "Outer:move:-1", "Inner:move:-1", "Inner:exit:-1", "Outer:move:-1", "Outer:exit:-1"}));
     log.clear();
     CanvasInput::PointerDown(4, {300, 300});
     CanvasInput::PointerUp(4, {300, 300});

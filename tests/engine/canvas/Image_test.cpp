@@ -119,8 +119,8 @@ TEST_F(ImageMesh, RadialEighthEndsExactlyInTheCornerWhateverTheAspect) {
 
 TEST_F(ImageMesh, RadialCounterClockwiseFromTheTopGoesLeft) {
     Filled(Image::FillMethod::Radial360, static_cast<int>(Image::Origin360::Top), 0.375f, false);
-    // From the top centre counter-clockwise: through the upper-left corner, down the left edge, to the lower-left
-    // corner.
+    // From the top centre counter-clockwise: through the upper-left corner, down the left edge, to the
+    // lower-left corner.
     ExpectPoints(Positions(image->mesh()), {{0, 0}, {0, 50}, {-50, 50}, {-50, -50}});
 }
 
@@ -128,7 +128,8 @@ TEST_F(ImageMesh, RadialFillAreaGrowsWithTheAmount) {
     const struct {
         Image::FillMethod method;
         float fullArea;
-    } methods[] = {{Image::FillMethod::Radial90, 10000}, {Image::FillMethod::Radial180, 10000},
+    } methods[] = {{Image::FillMethod::Radial90, 10000},
+                   {Image::FillMethod::Radial180, 10000},
                    {Image::FillMethod::Radial360, 10000}};
     for (const auto& mth : methods)
         for (int origin = 0; origin < 4; ++origin)
@@ -213,7 +214,8 @@ TEST_F(ImageMesh, MeshIsRebuiltOnlyWhenSomethingChanged) {
 }
 
 TEST_F(ImageMesh, RawImageDrawsItsUVRect) {
-    GameObject* go = Node("Map", image->gameObject()->transform()->parent()->gameObject(), {0, 0}, {0, 0}, {10, 10});
+    GameObject* go =
+        Node("Map", image->gameObject()->transform()->parent()->gameObject(), {0, 0}, {0, 0}, {10, 10});
     auto* raw = go->AddComponent<RawImage>();
     auto target = CanvasTexture::FromRenderTexture(RenderTexture::Create(512, 256));
     raw->SetTexture(target);

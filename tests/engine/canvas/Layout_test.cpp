@@ -149,7 +149,8 @@ TEST_F(Layouts, GridWithNoRowsOrColumnsDoesNotDivideByZero) {
         Frames(1);
         for (int i = 0; i < c.children; ++i) {
             const Rect r = R("Cell" + std::to_string(i));
-            EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y)) << static_cast<int>(c.constraint) << " " << c.count;
+            EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y))
+                << static_cast<int>(c.constraint) << " " << c.count;
         }
         EXPECT_TRUE(std::isfinite(grid->preferredWidth()) && std::isfinite(grid->preferredHeight()));
     }

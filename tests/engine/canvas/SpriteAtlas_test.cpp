@@ -15,7 +15,8 @@ namespace {
 class SpriteAtlas : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const char* n : {"t/red", "t/blue", "hud/button", "hud/button_round", "hud/star", "hud/icon_pause"})
+        for (const char* n :
+             {"t/red", "t/blue", "hud/button", "hud/button_round", "hud/star", "hud/icon_pause"})
             Sprite::Unregister(n);
     }
     void Write(const std::string& name, const std::string& text) { std::ofstream(dir.path() / name) << text; }
@@ -56,7 +57,8 @@ TEST_F(SpriteAtlas, BadDescriptionsLoadNothing) {
     EXPECT_EQ(Sprite::LoadAtlas((dir.path() / "escape.json").string()), 0);
     Write("absolute.json", R"({"texture": "/etc/picture.png", "sprites": []})");
     EXPECT_EQ(Sprite::LoadAtlas((dir.path() / "absolute.json").string()), 0);
-    Write("nopicture.json", R"({"texture": "gone.png", "sprites": [{"name": "t/red", "rect": [0, 0, 1, 1]}]})");
+    Write("nopicture.json",
+          R"({"texture": "gone.png", "sprites": [{"name": "t/red", "rect": [0, 0, 1, 1]}]})");
     EXPECT_EQ(Sprite::LoadAtlas((dir.path() / "nopicture.json").string()), 0);
     EXPECT_EQ(Sprite::Find("t/red"), nullptr);
     EXPECT_TRUE(log.Contains("not found"));

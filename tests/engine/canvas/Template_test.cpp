@@ -1,9 +1,10 @@
+#include "engine/data/Template.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/canvas/Button.h"
 #include "engine/canvas/HorizontalLayoutGroup.h"
 #include "engine/canvas/Text.h"
-#include "engine/data/Template.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace Engine;

@@ -1,7 +1,8 @@
+#include "engine/canvas/Text.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/canvas/ContentSizeFitter.h"
-#include "engine/canvas/Text.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace Engine;
@@ -171,7 +172,8 @@ TEST_F(TextLayout, AtlasGrowthRebuildsEarlierTexts) {
     EXPECT_NE(face.generation(), generation);
     // The early text's texture coordinates now point at its glyph in the taller atlas.
     const Font::Glyph g = face.GetGlyph('a');
-    EXPECT_FLOAT_EQ(text->mesh().GetUIVertex(1).uv0.y, static_cast<float>(g.atlasY) / face.texture()->height());
+    EXPECT_FLOAT_EQ(text->mesh().GetUIVertex(1).uv0.y,
+                    static_cast<float>(g.atlasY) / face.texture()->height());
 }
 
 }  // namespace
