@@ -78,8 +78,8 @@ public:
     // Fits a root canvas to the screen at its scale factor.
     void UpdateRootCanvas(Canvas* canvas);
 
-    // After the 3D pass.
-    int SystemOrder() const override { return 1000; }
+    // Its OnRender comes after the render system's 3D pass (-1000) and before the developer overlay (1000).
+    int SystemOrder() const override { return 500; }
     void OnUIPass() override;
     void OnRender() override;
 

@@ -48,13 +48,14 @@ public:
         return nullptr;
     }
 
-    // Executes on the nearest handler upward and returns the object that handled it.
+    // Executes on the nearest handler upward and returns the object that handled it (null if the handler
+    // destroyed it on the spot).
     template <class H>
     static GameObject* ExecuteHierarchy(GameObject* go, PointerEventData& data, PointerEventType type,
                                         Method<H> method) {
-        GameObject* target = GetEventHandler<H>(go, type);
-        if (target) Execute<H>(target, data, type, method);
-        return target;
+        Handle<GameObject> target(GetEventHandler<H>(go, type));
+        if (target) Execute<H>(target.Get(), data, type, method);
+        return target.Get();
     }
 };
 

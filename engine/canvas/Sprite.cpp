@@ -44,7 +44,16 @@ void Sprite::Register(SpritePtr sprite) {
 SpritePtr Sprite::Find(const std::string& name) {
     auto& r = Registry();
     auto it = r.find(name);
-    return it == r.end() ? nullptr : it->second;
+    if (it != r.end()) return it->second;
+    // The HUD atlas comes from the build; it is read the first time one of its sprites is asked for.
+    static bool hudAtlasTried = false;
+    if (!hudAtlasTried && name.rfind("hud/", 0) == 0) {
+        hudAtlasTried = true;
+        LoadAtlas(std::string(TOLVARAN_BUILD_DIR) + "/content/ui/hud_atlas.json");
+        it = r.find(name);
+        if (it != r.end()) return it->second;
+    }
+    return nullptr;
 }
 
 void Sprite::Unregister(const std::string& name) {

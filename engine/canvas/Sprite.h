@@ -26,7 +26,8 @@ public:
     static std::shared_ptr<Sprite> Create(std::string name, std::shared_ptr<CanvasTexture> texture, Rect rect,
                                           SpriteBorder border = {}, Vector2 pivot = {0.5f, 0.5f});
 
-    // Sprites by key ("hud/button_round"), as templates name them.
+    // Sprites by key ("hud/button_round"), as templates name them. The HUD atlas the build draws
+    // (content/ui/hud_atlas.json in the build folder) is read on the first lookup of a "hud/" key.
     static void Register(std::shared_ptr<Sprite> sprite);
     static std::shared_ptr<Sprite> Find(const std::string& name);
     static void Unregister(const std::string& name);

@@ -216,12 +216,36 @@ TEST_F(PointerEvents, ALostUpIsFinishedBeforeTheNextDownOfThatFinger) {
 
 TEST_F(PointerEvents, HandlerMayDestroyItsObjectDuringTheEvent) {
     auto* button = ImageAt("Close", canvas, {100, 100}, {50, 50})->gameObject()->AddComponent<Button>();
-    button->onClick.Connect([button] { Object::DestroyImmediate(button->gameObject()); });
+    button->onClick.Connect([button] { Object::Destroy(button->gameObject()); });
     CanvasInput::PointerDown(0, {100, 100});
     CanvasInput::PointerUp(0, {100, 100});
+    Frames(1);
     EXPECT_EQ(GameObject::Find("Close"), nullptr);
     CanvasInput::PointerDown(0, {100, 100});
     CanvasInput::PointerUp(0, {100, 100});
+}
+
+TEST_F(PointerEvents, HandlersThatDestroyAtOnceLeaveNothingDangling) {
+    struct Vanishing : Behaviour, IPointerEnterHandler, IPointerDownHandler, IPointerUpHandler {
+        const char* when = "";
+        void Vanish(const char* now) {
+            if (std::string(now) == when) Object::DestroyImmediate(gameObject());
+        }
+        void OnPointerEnter(PointerEventData&) override { Vanish("enter"); }
+        void OnPointerDown(PointerEventData&) override { Vanish("down"); }
+        void OnPointerUp(PointerEventData&) override { Vanish("up"); }
+    };
+    for (const char* when : {"enter", "down", "up"}) {
+        Image* outer = ImageAt("Outer", canvas, {300, 300}, {200, 200});
+        outer->gameObject()->AddComponent<Draggable>();
+        auto* inner = ImageAt("Inner", outer->gameObject(), {100, 100}, {50, 50})->gameObject()->AddComponent<Vanishing>();
+        inner->when = when;
+        CanvasInput::PointerDown(0, {300, 300});
+        CanvasInput::PointerMove(0, {340, 300});
+        CanvasInput::PointerUp(0, {340, 300});
+        EXPECT_EQ(GameObject::Find("Inner"), nullptr) << when;
+        Object::DestroyImmediate(outer->gameObject());
+    }
 }
 
 TEST_F(PointerEvents, PointerSeesLayoutChangesMadeThisFrame) {

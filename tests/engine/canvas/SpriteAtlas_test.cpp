@@ -84,4 +84,11 @@ TEST_F(SpriteAtlas, TheGeneratedHudAtlasHasItsSprites) {
     EXPECT_NE(Sprite::Find("hud/icon_pause"), nullptr);
 }
 
+TEST_F(SpriteAtlas, HudSpritesResolveWithoutAnExplicitLoad) {
+    SpritePtr close = Sprite::Find("hud/icon_close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->size(), Vector2(64, 64));
+    EXPECT_EQ(Sprite::Find("hud/no_such_sprite"), nullptr);
+}
+
 }  // namespace
