@@ -1,0 +1,3 @@
+#pragma once
+// The vehicle contract is shared by every layer.
+#include "framework/contracts/IVehicle.h"
