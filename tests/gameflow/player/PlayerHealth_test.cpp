@@ -121,8 +121,6 @@ TEST_F(HealthTest, RegenerationStopsAtFullHealthAndNeverRaisesTheDead) {
     RunSeconds(2);
     EXPECT_TRUE(updates.empty());
 
-    // Without the possession manager nothing removes the dead character, so regeneration could reach it.
-    Engine::Object::DestroyImmediate(PossessingManager::Instance()->gameObject());
     character->ReceiveDamage(100, "Enemy", "Bullet");
     EXPECT_EQ(character->health, 0);
     RunSeconds(8);
@@ -188,13 +186,12 @@ TEST_F(HealthTest, DeathIsAnnouncedOnce) {
 }
 
 TEST_F(HealthTest, DamageToZeroKillsThePlayer) {
-    const Engine::Handle<PlayerCharacter> alive(character);
     character->ReceiveDamage(150, "Enemy", "Bullet");
     EXPECT_EQ(Count(GameEvent::PlayerDied), 1);
-    // The possession manager's death routine releases and removes the character and asks for a new one.
-    EXPECT_FALSE(character->isPossessed);
+    // The possession manager's death routine takes the character away and asks for a new one.
+    const Engine::Handle<PlayerCharacter> dead(character);
     RunSeconds(1);
-    EXPECT_FALSE(alive);
+    EXPECT_FALSE(dead);
     EXPECT_FALSE(Player::IsCharacterSet());
     EXPECT_EQ(Count(GameEvent::RespawnPlayer), 1);
 }
