@@ -121,6 +121,8 @@ TEST_F(HealthTest, RegenerationStopsAtFullHealthAndNeverRaisesTheDead) {
     RunSeconds(2);
     EXPECT_TRUE(updates.empty());
 
+    // Without the possession manager nothing removes the dead character, so regeneration could reach it.
+    Engine::Object::DestroyImmediate(PossessingManager::Instance()->gameObject());
     character->ReceiveDamage(100, "Enemy", "Bullet");
     EXPECT_EQ(character->health, 0);
     RunSeconds(8);
