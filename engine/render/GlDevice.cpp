@@ -1,0 +1,499 @@
+#include "engine/render/GlDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+
+namespace Engine {
+
+namespace {
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uMVP;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec2 vUV;
+void main() {
+    gl_Position = uMVP * vec4(aPosition, 1.0);
+    vNormal = uNormalMatrix * aNormal;
+    vUV = aUV;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUV;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * texture(uTexture, vUV);
+    if (uLit == 1) {
+        float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
+        base.rgb *= uAmbient + uLightColor * diffuse;
+    }
+    fragColor = base;
+}
+)";
+
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uVP;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    gl_Position = uVP * vec4(aPosition, 1.0);
+    vUV = aUV;
+    vColor = aColor;
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUV); }
+)";
+
+const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uVP;
+out vec4 vColor;
+void main() {
+    gl_Position = uVP * vec4(aPosition, 1.0);
+    vColor = aColor;
+}
+)";
+
+const char* kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+GLuint Compile(GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string("Shader does not compile: ") + log);
+    }
+    return s;
+}
+
+GLuint Link(const char* vertex, const char* fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(p, sizeof(log), nullptr, log);
+        glDeleteProgram(p);
+        throw std::runtime_error(std::string("Shader program does not link: ") + log);
+    }
+    return p;
+}
+
+// The inverse-transpose of the model's 3x3 part, up to a positive factor (normals are renormalised anyway):
+// the cofactor matrix, with the determinant's sign so mirrored objects keep outward normals.
+void NormalMatrix(const Matrix4x4& m, float out[9]) {
+    auto a = [&m](int r, int c) { return m(r, c); };
+    float cof[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r][c] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+        }
+    const float det = a(0, 0) * cof[0][0] + a(0, 1) * cof[0][1] + a(0, 2) * cof[0][2];
+    const float sign = det < 0 ? -1.0f : 1.0f;
+    // Column-major for GL: element (r, c) at c * 3 + r.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out[c * 3 + r] = cof[r][c] * sign;
+}
+
+float Determinant3(const Matrix4x4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+
+}  // namespace
+
+GlDevice::GlDevice() {
+    mesh_.id = Link(kMeshVertex, kMeshFragment);
+    mesh_.mvp = glGetUniformLocation(mesh_.id, "uMVP");
+    mesh_.normalMatrix = glGetUniformLocation(mesh_.id, "uNormalMatrix");
+    mesh_.color = glGetUniformLocation(mesh_.id, "uColor");
+    mesh_.lit = glGetUniformLocation(mesh_.id, "uLit");
+    mesh_.lightDir = glGetUniformLocation(mesh_.id, "uLightDir");
+    mesh_.lightColor = glGetUniformLocation(mesh_.id, "uLightColor");
+    mesh_.ambient = glGetUniformLocation(mesh_.id, "uAmbient");
+    mesh_.texture = glGetUniformLocation(mesh_.id, "uTexture");
+    particleProgram_ = Link(kParticleVertex, kParticleFragment);
+    particleVP_ = glGetUniformLocation(particleProgram_, "uVP");
+    particleTexture_ = glGetUniformLocation(particleProgram_, "uTexture");
+    lineProgram_ = Link(kLineVertex, kLineFragment);
+    lineVP_ = glGetUniformLocation(lineProgram_, "uVP");
+
+    glGenVertexArrays(1, &dynamicVao_);
+    glGenBuffers(1, &dynamicVbo_);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+    const GLsizei ps = sizeof(ParticleVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(5 * sizeof(float)));
+
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    const GLsizei ls = 7 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ls, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ls, reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    white_ = MakeTexture(PixelBuffer(1, 1, {255, 255, 255, 255}), true, true);
+    // The default particle: a white spot fading out toward its rim.
+    const int n = 32;
+    PixelBuffer spot(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+            const float fall = Mathf::Clamp01(1.0f - (dx * dx + dy * dy));
+            spot.SetPixel(x, y, {255, 255, 255, Color32::ToByte(fall)});
+        }
+    spot_ = MakeTexture(spot, false, true);
+}
+
+GlDevice::~GlDevice() {
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.handle);
+    for (auto& [id, t] : targets_) ReleaseTarget(t.target);
+    glDeleteTextures(1, &white_);
+    glDeleteTextures(1, &spot_);
+    glDeleteVertexArrays(1, &dynamicVao_);
+    glDeleteBuffers(1, &dynamicVbo_);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &lineVbo_);
+    glDeleteProgram(mesh_.id);
+    glDeleteProgram(particleProgram_);
+    glDeleteProgram(lineProgram_);
+}
+
+void GlDevice::EnsureTarget(Target& t, int width, int height) {
+    if (t.fbo && t.width == width && t.height == height) return;
+    ReleaseTarget(t);
+    t.width = width;
+    t.height = height;
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        ReleaseTarget(t);
+        throw std::runtime_error("Render target " + std::to_string(width) + "x" + std::to_string(height) +
+                                 " is not complete");
+    }
+}
+
+void GlDevice::ReleaseTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteTextures(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target();
+}
+
+void GlDevice::Bind(const Target& t) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, t.width, t.height);
+}
+
+void GlDevice::BindDefault(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+}
+
+void GlDevice::Clear(bool color, bool depth, Color c) {
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits) glClear(bits);
+}
+
+void GlDevice::Blit(const Target& from, unsigned int toFbo, int toWidth, int toHeight) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toFbo);
+    const bool same = from.width == toWidth && from.height == toHeight;
+    glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, toWidth, toHeight, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, toFbo);
+    glViewport(0, 0, toWidth, toHeight);
+}
+
+PixelBuffer GlDevice::Read(const Target& t) {
+    PixelBuffer out(t.width, t.height);
+    if (!t.fbo) return PixelBuffer();
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, previous);
+    return out;
+}
+
+unsigned int GlDevice::MakeTexture(const PixelBuffer& pixels, bool point, bool clamp) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    const GLint wrap = clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return t;
+}
+
+unsigned int GlDevice::TextureHandle(const std::shared_ptr<Texture2D>& texture) {
+    if (!texture || texture->pixels().empty()) return white_;
+    GpuTexture& g = textures_[texture->id()];
+    if (g.handle && g.version == texture->version()) return g.handle;
+    if (g.handle) glDeleteTextures(1, &g.handle);
+    g.owner = texture;
+    g.version = texture->version();
+    g.handle = MakeTexture(texture->pixels(), texture->filterMode == FilterMode::Point,
+                           texture->wrapMode == TextureWrapMode::Clamp);
+    return g.handle;
+}
+
+GlDevice::Target* GlDevice::TargetFor(const std::shared_ptr<RenderTexture>& texture) {
+    if (!texture) return nullptr;
+    GpuTarget& g = targets_[texture->id()];
+    g.owner = texture;
+    EnsureTarget(g.target, texture->width(), texture->height());
+    return &g.target;
+}
+
+GlDevice::GpuMesh* GlDevice::Upload(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = meshes_[mesh->id()];
+    if (g.vao && g.version == mesh->version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    g.owner = mesh;
+    g.version = mesh->version();
+    const auto& v = mesh->vertices();
+    const auto& n = mesh->normals();
+    const auto& uv = mesh->uv();
+    std::vector<float> data;
+    data.reserve(v.size() * 8);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Vector3 normal = i < n.size() ? n[i] : Vector3::up();
+        const Vector2 t = i < uv.size() ? uv[i] : Vector2{0, 0};
+        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, normal.x, normal.y, normal.z, t.x, t.y});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    const auto& tris = mesh->triangles();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(uint32_t)), tris.data(),
+                 GL_STATIC_DRAW);
+    g.indexCount = static_cast<int>(tris.size());
+    glBindVertexArray(0);
+    return &g;
+}
+
+void GlDevice::BeginMeshes(const Matrix4x4& viewProjection, const Lighting& lighting) {
+    viewProjection_ = viewProjection;
+    glUseProgram(mesh_.id);
+    glUniform3f(mesh_.lightDir, lighting.direction.x, lighting.direction.y, lighting.direction.z);
+    glUniform3f(mesh_.lightColor, lighting.color.r, lighting.color.g, lighting.color.b);
+    glUniform3f(mesh_.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    glUniform1i(mesh_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Front faces wind clockwise on screen in this left-handed world.
+    glFrontFace(GL_CW);
+    frontFaceFlipped_ = false;
+}
+
+bool GlDevice::DrawMesh(const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Color color, bool lit,
+                        const std::shared_ptr<Texture2D>& texture) {
+    if (!mesh || mesh->triangles().empty()) return false;
+    GpuMesh* g = Upload(mesh);
+    const Matrix4x4 mvp = viewProjection_ * model;
+    float normal[9];
+    NormalMatrix(model, normal);
+    // A mirrored object turns its winding inside out.
+    const bool flipped = Determinant3(model) < 0;
+    if (flipped != frontFaceFlipped_) {
+        glFrontFace(flipped ? GL_CCW : GL_CW);
+        frontFaceFlipped_ = flipped;
+    }
+    glUniformMatrix4fv(mesh_.mvp, 1, GL_FALSE, mvp.data());
+    glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, normal);
+    glUniform4f(mesh_.color, color.r, color.g, color.b, color.a);
+    glUniform1i(mesh_.lit, lit ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureHandle(texture));
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    return true;
+}
+
+void GlDevice::DrawParticles(const Matrix4x4& viewProjection, const std::vector<ParticleVertex>& quads,
+                             bool additive, const std::shared_ptr<Texture2D>& texture) {
+    if (quads.empty()) return;
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(particleVP_, 1, GL_FALSE, viewProjection.data());
+    glUniform1i(particleTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture ? TextureHandle(texture) : spot_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(ParticleVertex)), quads.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlDevice::DrawLines(const Matrix4x4& viewProjection, const std::vector<DebugLines::Line>& lines) {
+    if (lines.empty()) return;
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(lineVP_, 1, GL_FALSE, viewProjection.data());
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::vector<float> data;
+    for (bool depthTest : {true, false}) {
+        data.clear();
+        for (const DebugLines::Line& l : lines) {
+            if (l.depthTest != depthTest) continue;
+            data.insert(data.end(), {l.from.x, l.from.y, l.from.z, l.color.r, l.color.g, l.color.b, l.color.a});
+            data.insert(data.end(), {l.to.x, l.to.y, l.to.z, l.color.r, l.color.g, l.color.b, l.color.a});
+        }
+        if (data.empty()) continue;
+        if (depthTest) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(data.size() / 7));
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlDevice::Sweep() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.handle);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        if (it->second.owner.expired()) {
+            ReleaseTarget(it->second.target);
+            it = targets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace Engine
