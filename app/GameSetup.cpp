@@ -3,6 +3,8 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
 #include "engine/storage/Storage.h"
+#include "framework/assetloading/AssetManager.h"
+#include "framework/assetloading/SpawnObjectCommand.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/globalconfig/GlobalConfig.h"
 #include "framework/initialization/InitializationManager.h"
@@ -32,7 +34,9 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(-2), "CurrencyManager::Init", &Keltra::Currencies::CurrencyManager::Init},
         {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
         {InitializeAttribute(0), "AccessPattern::Init", &Keltra::Commands::AccessPattern::Init},
+        {InitializeAttribute(0), "AssetManager::Init", &Keltra::AssetLoading::AssetManager::Init},
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
+        {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
     };
 }
 

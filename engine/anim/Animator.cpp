@@ -20,17 +20,28 @@ void Animator::Reflect(Reflector<Animator>& r) {
 }
 
 namespace {
-bool IsFloat(AnimatorParameterType t) { return t == AnimatorParameterType::Float; }
-bool IsInt(AnimatorParameterType t) { return t == AnimatorParameterType::Int; }
-bool IsBool(AnimatorParameterType t) { return t == AnimatorParameterType::Bool; }
-bool IsTrigger(AnimatorParameterType t) { return t == AnimatorParameterType::Trigger; }
-bool IsBoolOrTrigger(AnimatorParameterType t) { return IsBool(t) || IsTrigger(t); }
+bool IsFloat(AnimatorParameterType t) {
+    return t == AnimatorParameterType::Float;
+}
+bool IsInt(AnimatorParameterType t) {
+    return t == AnimatorParameterType::Int;
+}
+bool IsBool(AnimatorParameterType t) {
+    return t == AnimatorParameterType::Bool;
+}
+bool IsTrigger(AnimatorParameterType t) {
+    return t == AnimatorParameterType::Trigger;
+}
+bool IsBoolOrTrigger(AnimatorParameterType t) {
+    return IsBool(t) || IsTrigger(t);
+}
 }  // namespace
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     controller_ = std::move(controller);
     behaviours_.clear();
-    warned_.clear();
+    warnedParameters_.clear();
+    warnedEvents_.clear();
     ResetState();
 }
 
@@ -40,13 +51,16 @@ void Animator::ResetState() {
     deltaPosition_ = Vector3::zero();
     machinesEntered_ = false;
     if (!controller_) return;
-    for (const auto& p : controller_->parameters()) values_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
+    for (const auto& p : controller_->parameters())
+        values_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
     layers_.resize(controller_->layers().size());
     for (size_t i = 0; i < layers_.size(); ++i)
         EnterState(static_cast<int>(i), controller_->layers()[i].defaultState, 0);
 }
 
-void Animator::Rebind() { ResetState(); }
+void Animator::Rebind() {
+    ResetState();
+}
 
 void Animator::EnterState(int layer, int state, double normalizedTime) {
     LayerRun& run = layers_[layer];
@@ -58,15 +72,15 @@ void Animator::EnterState(int layer, int state, double normalizedTime) {
 
 int Animator::Param(int id, bool (*fits)(AnimatorParameterType), const char* what) const {
     if (!controller_) {
-        if (warned_.insert(0).second) EngineLog::Warning("Animator on '" + name() + "' has no controller");
+        if (!warnedNoController_) EngineLog::Warning("Animator on '" + name() + "' has no controller");
+        warnedNoController_ = true;
         return -1;
     }
     int index = controller_->FindParameter(id);
     if (index >= 0 && fits(controller_->parameters()[index].type)) return index;
-    if (warned_.insert(id).second) {
-        std::string label = index >= 0 ? "'" + controller_->parameters()[index].name + "'" : std::to_string(id);
-        EngineLog::Warning("Animator on '" + name() + "': no " + what + " parameter " + label);
-    }
+    if (warnedParameters_.insert(id).second)
+        EngineLog::Warning("Animator on '" + name() + "': no " + what + " parameter '" +
+                           AnimatorHashName(id) + "'");
     return -1;
 }
 
@@ -98,7 +112,9 @@ bool Animator::GetBool(int id) const {
     return i >= 0 && values_[i].b;
 }
 
-int Animator::layerCount() const { return static_cast<int>(layers_.size()); }
+int Animator::layerCount() const {
+    return static_cast<int>(layers_.size());
+}
 
 int Animator::GetLayerIndex(std::string_view layerName) const {
     if (!controller_) return -1;
@@ -140,7 +156,8 @@ void Animator::Play(int stateHash, int layer, float normalizedTime) {
             return;
         }
     }
-    EngineLog::Warning("Animator on '" + name() + "': no state to play with hash " + std::to_string(stateHash));
+    EngineLog::Warning("Animator on '" + name() + "': no state '" + AnimatorHashName(stateHash) +
+                       "' to play");
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
@@ -150,12 +167,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         const float number = isFloat ? v.f : static_cast<float>(v.i);
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: ok = v.b; break;
-            case AnimatorConditionMode::IfNot: ok = !v.b; break;
-            case AnimatorConditionMode::Greater: ok = number > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = number < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = v.i == static_cast<int>(c.threshold); break;
-            case AnimatorConditionMode::NotEqual: ok = v.i != static_cast<int>(c.threshold); break;
+            case AnimatorConditionMode::If:
+                ok = v.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = !v.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = number > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = number < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = v.i == static_cast<int>(c.threshold);
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = v.i != static_cast<int>(c.threshold);
+                break;
         }
         if (!ok) return false;
     }
@@ -184,7 +213,8 @@ void Animator::TakeTransitions(int layer) {
     if (!taken) return;
     // Triggers are used up by the transition that reads them.
     for (const auto& c : taken->conditions)
-        if (controller_->parameters()[c.parameter].type == AnimatorParameterType::Trigger) values_[c.parameter].b = false;
+        if (controller_->parameters()[c.parameter].type == AnimatorParameterType::Trigger)
+            values_[c.parameter].b = false;
     EnterState(layer, taken->destination, 0);
 }
 
@@ -212,7 +242,8 @@ bool Animator::Advance(int layer, float deltaTime, Vector3* rootDelta) {
     if (rootDelta && !s.rootMotion.empty()) *rootDelta = RootAt(s, to) - RootAt(s, from);
 
     if (s.events.empty()) return true;
-    // Each event fires once per loop, when the clip time passes it: (from, to], or [from, to] on the first step.
+    // Each event fires once per loop, when the clip time passes it: (from, to], or [from, to] on the first
+    // step.
     std::vector<const AnimationEvent*> due;
     const long firstLoop = s.loop ? static_cast<long>(std::floor(from)) : 0;
     const long lastLoop = s.loop ? static_cast<long>(std::floor(to)) : 0;
@@ -236,7 +267,8 @@ bool Animator::Advance(int layer, float deltaTime, Vector3* rootDelta) {
 bool Animator::SendEvent(const std::string& function, const std::string& stateName) {
     std::vector<Handle<IAnimationEventReceiver>> receivers;
     for (Transform* t = transform(); t; t = t->parent())
-        for (IAnimationEventReceiver* r : t->gameObject()->GetComponents<IAnimationEventReceiver>()) receivers.emplace_back(r);
+        for (IAnimationEventReceiver* r : t->gameObject()->GetComponents<IAnimationEventReceiver>())
+            receivers.emplace_back(r);
     Handle<Animator> self(this);
     bool handled = false;
     for (auto& h : receivers) {
@@ -250,7 +282,7 @@ bool Animator::SendEvent(const std::string& function, const std::string& stateNa
         }
         if (!self) return handled;
     }
-    if (!handled && warned_.insert(AnimatorHash(function) ^ 0x5bd1e995).second)
+    if (!handled && warnedEvents_.insert(function).second)
         EngineLog::Warning("Animation event '" + function + "' of state '" + stateName + "' on '" + name() +
                            "' has no receiver");
     return handled;
@@ -276,8 +308,11 @@ void Animator::EnterStateMachines() {
         behaviours_.resize(layers.size());
         for (size_t l = 0; l < layers.size(); ++l)
             for (const auto& typeName : layers[l].behaviours) {
-                if (auto b = StateMachineBehaviour::Create(typeName)) behaviours_[l].push_back(std::move(b));
-                else EngineLog::Warning("Animator controller '" + controller_->key() + "': unknown behaviour '" + typeName + "'");
+                if (auto b = StateMachineBehaviour::Create(typeName))
+                    behaviours_[l].push_back(std::move(b));
+                else
+                    EngineLog::Warning("Animator controller '" + controller_->key() +
+                                       "': unknown behaviour '" + typeName + "'");
             }
     }
     for (size_t l = 0; l < behaviours_.size(); ++l)
@@ -309,8 +344,12 @@ void Animator::OnEnable() {
     if (wasDisabled_) Rebind();
 }
 
-void Animator::OnDisable() { wasDisabled_ = true; }
+void Animator::OnDisable() {
+    wasDisabled_ = true;
+}
 
-void Animator::LateUpdate() { Step(Time::deltaTime()); }
+void Animator::LateUpdate() {
+    Step(Time::deltaTime());
+}
 
 }  // namespace Engine

@@ -24,8 +24,8 @@ struct AnimatorStateInfo {
 };
 
 // Plays an AnimatorController's state machines at logic level: parameters, transitions, clip time, animation
-// events and root motion. Runs after Update and the frame's routines (its LateUpdate comes first), so parameters
-// set during Update take effect in the same frame.
+// events and root motion. Runs after Update and the frame's routines (its LateUpdate comes first), so
+// parameters set during Update take effect in the same frame.
 class Animator : public Behaviour {
 public:
     static constexpr int kExecutionOrder = -1000;
@@ -67,7 +67,8 @@ public:
     int GetLayerIndex(std::string_view name) const;
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
     bool HasState(int layerIndex, int stateHash) const;
-    // Switches at once to the state (in `layer`, or the first layer that has it when -1), from `normalizedTime`.
+    // Switches at once to the state (in `layer`, or the first layer that has it when -1), from
+    // `normalizedTime`.
     void Play(std::string_view stateName, int layer = -1, float normalizedTime = 0) {
         Play(StringToHash(stateName), layer, normalizedTime);
     }
@@ -75,8 +76,8 @@ public:
     // Back to the default states and parameter values.
     void Rebind();
 
-    // Advances every layer by `deltaTime` seconds now: transitions, clip time, events, root motion. The frame loop
-    // calls it with the frame's scaled time.
+    // Advances every layer by `deltaTime` seconds now: transitions, clip time, events, root motion. The frame
+    // loop calls it with the frame's scaled time.
     void Step(float deltaTime);
 
     // The base layer's root motion of the last step, in world space.
@@ -120,7 +121,10 @@ private:
     bool machinesEntered_ = false;
     bool wasDisabled_ = false;
     Vector3 deltaPosition_;
-    mutable std::unordered_set<int> warned_;
+    // Each missing parameter or unheard event is reported once per animator, not every frame.
+    mutable std::unordered_set<int> warnedParameters_;
+    mutable bool warnedNoController_ = false;
+    std::unordered_set<std::string> warnedEvents_;
 };
 
 }  // namespace Engine

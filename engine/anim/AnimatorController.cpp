@@ -6,11 +6,23 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/data/Template.h"
 
 namespace Engine {
+
+namespace {
+struct HashNames {
+    std::mutex mutex;
+    std::unordered_map<int, std::string> names;
+};
+HashNames& Names() {
+    static HashNames n;
+    return n;
+}
+}  // namespace
 
 int AnimatorHash(std::string_view name) {
     uint32_t h = 2166136261u;
@@ -18,7 +30,18 @@ int AnimatorHash(std::string_view name) {
         h ^= c;
         h *= 16777619u;
     }
-    return static_cast<int>(h);
+    const int hash = static_cast<int>(h);
+    auto& n = Names();
+    std::lock_guard lock(n.mutex);
+    if (!n.names.count(hash)) n.names.emplace(hash, std::string(name));
+    return hash;
+}
+
+std::string AnimatorHashName(int hash) {
+    auto& n = Names();
+    std::lock_guard lock(n.mutex);
+    auto it = n.names.find(hash);
+    return it == n.names.end() ? std::to_string(hash) : it->second;
 }
 
 Vector3 AnimatorState::RootPositionAt(float seconds) const {
@@ -50,7 +73,9 @@ int AnimatorController::FindState(int layer, int nameHash) const {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what);
+}
 
 std::string RequireString(const Json& j, const char* field, const std::string& where) {
     auto it = j.find(field);
@@ -125,10 +150,14 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             p.type = ParseType(RequireString(pj, "type", where), where);
             if (c->FindParameter(p.nameHash) >= 0) Fail(where + " is declared twice");
             if (auto d = pj.find("default"); d != pj.end()) {
-                if (p.type == AnimatorParameterType::Float) p.defaultFloat = NumberOr(pj, "default", 0, where);
-                else if (p.type == AnimatorParameterType::Int) p.defaultInt = static_cast<int>(NumberOr(pj, "default", 0, where));
-                else if (p.type == AnimatorParameterType::Bool && d->is_boolean()) p.defaultBool = d->get<bool>();
-                else Fail(where + ": unsupported default value");
+                if (p.type == AnimatorParameterType::Float)
+                    p.defaultFloat = NumberOr(pj, "default", 0, where);
+                else if (p.type == AnimatorParameterType::Int)
+                    p.defaultInt = static_cast<int>(NumberOr(pj, "default", 0, where));
+                else if (p.type == AnimatorParameterType::Bool && d->is_boolean())
+                    p.defaultBool = d->get<bool>();
+                else
+                    Fail(where + ": unsupported default value");
             }
             c->parameters_.push_back(std::move(p));
         }
@@ -154,18 +183,21 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                 if (sj.contains("speedParameter")) {
                     const std::string name = RequireString(sj, "speedParameter", where);
                     s.speedParameter = c->FindParameter(AnimatorHash(name));
-                    if (s.speedParameter < 0 || c->parameters_[s.speedParameter].type != AnimatorParameterType::Float)
+                    if (s.speedParameter < 0 ||
+                        c->parameters_[s.speedParameter].type != AnimatorParameterType::Float)
                         Fail(where + ": speed parameter '" + name + "' is not a float parameter");
                 }
                 for (const Json& ej : ArrayOrEmpty(sj, "events", where)) {
                     AnimationEvent e;
                     e.function = RequireString(ej, "function", where + " event");
                     e.time = NumberOr(ej, "time", 0, where + " event '" + e.function + "'");
-                    if (e.time < 0 || e.time > 1) Fail(where + " event '" + e.function + "': time must be in [0, 1]");
+                    if (e.time < 0 || e.time > 1)
+                        Fail(where + " event '" + e.function + "': time must be in [0, 1]");
                     s.events.push_back(std::move(e));
                 }
-                std::stable_sort(s.events.begin(), s.events.end(),
-                                 [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+                std::stable_sort(
+                    s.events.begin(), s.events.end(),
+                    [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
                 for (const Json& kj : ArrayOrEmpty(sj, "rootMotion", where)) {
                     RootMotionKey k;
                     k.time = NumberOr(kj, "time", 0, where + " root motion");
@@ -176,8 +208,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                     k.position = {(*pos)[0].get<float>(), (*pos)[1].get<float>(), (*pos)[2].get<float>()};
                     s.rootMotion.push_back(k);
                 }
-                std::stable_sort(s.rootMotion.begin(), s.rootMotion.end(),
-                                 [](const RootMotionKey& a, const RootMotionKey& b) { return a.time < b.time; });
+                std::stable_sort(
+                    s.rootMotion.begin(), s.rootMotion.end(),
+                    [](const RootMotionKey& a, const RootMotionKey& b) { return a.time < b.time; });
                 layer.states.push_back(std::move(s));
             }
             if (layer.states.empty()) Fail(lwhere + " has no states");
@@ -187,7 +220,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                     if (layer.states[i].name == name) return static_cast<int>(i);
                 Fail(where + ": no state '" + name + "' in " + lwhere);
             };
-            if (lj.contains("defaultState")) layer.defaultState = stateIndex(RequireString(lj, "defaultState", lwhere), lwhere);
+            if (lj.contains("defaultState"))
+                layer.defaultState = stateIndex(RequireString(lj, "defaultState", lwhere), lwhere);
 
             for (const Json& tj : ArrayOrEmpty(lj, "transitions", lwhere)) {
                 const std::string from = RequireString(tj, "from", lwhere + " transition");
@@ -209,12 +243,14 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                     if (cond.parameter < 0) Fail(where + ": unknown parameter '" + pname + "'");
                     const auto type = c->parameters_[cond.parameter].type;
                     cond.mode = ParseMode(RequireString(cj, "mode", where + " condition"), where);
-                    if (!ModeFits(cond.mode, type)) Fail(where + ": condition mode does not fit parameter '" + pname + "'");
+                    if (!ModeFits(cond.mode, type))
+                        Fail(where + ": condition mode does not fit parameter '" + pname + "'");
                     cond.threshold = NumberOr(cj, "threshold", 0, where);
                     t.conditions.push_back(cond);
                 }
                 // Without a condition or an exit time a transition would be taken every frame.
-                if (t.conditions.empty() && !t.hasExitTime) Fail(where + " has neither conditions nor an exit time");
+                if (t.conditions.empty() && !t.hasExitTime)
+                    Fail(where + " has neither conditions nor an exit time");
                 if (from == "Any State") {
                     if (t.hasExitTime) Fail(where + ": a transition from any state cannot have an exit time");
                     layer.anyStateTransitions.push_back(std::move(t));
@@ -235,7 +271,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::string& path, const std::string& key) {
+std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::string& path,
+                                                                 const std::string& key) {
     std::ifstream in(path);
     if (!in) {
         EngineLog::Error("Animator controller file not found: " + path);

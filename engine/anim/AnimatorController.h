@@ -57,7 +57,7 @@ struct AnimatorState {
     float speed = 1;
     int speedParameter = -1;  // a float parameter multiplying `speed`, or -1
     bool loop = false;
-    std::vector<AnimationEvent> events;  // sorted by time
+    std::vector<AnimationEvent> events;     // sorted by time
     std::vector<RootMotionKey> rootMotion;  // sorted by time; empty when the clip has none
     std::vector<AnimatorTransition> transitions;
 
@@ -70,7 +70,7 @@ struct AnimatorLayer {
     int defaultState = 0;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> anyStateTransitions;  // tested before the current state's own
-    std::vector<std::string> behaviours;  // state-machine behaviour types, by registered name
+    std::vector<std::string> behaviours;                  // state-machine behaviour types, by registered name
 };
 
 // An animator's authored state machines: parameters shared by every layer, one state machine per layer.
@@ -81,8 +81,8 @@ public:
     static std::shared_ptr<AnimatorController> FromJson(const Json& j, const std::string& key = "");
     static std::shared_ptr<AnimatorController> LoadFile(const std::string& path, const std::string& key = "");
 
-    // Controllers by key, cached. The default resolver reads content/anim/<key>.json; the asset layer may install
-    // its catalogue instead.
+    // Controllers by key, cached. The default resolver reads content/anim/<key>.json; the asset layer may
+    // install its catalogue instead.
     using Resolver = std::function<std::shared_ptr<AnimatorController>(const std::string& key)>;
     static std::shared_ptr<AnimatorController> Get(const std::string& key);
     static void SetResolver(Resolver resolver);
@@ -100,15 +100,20 @@ private:
     std::vector<AnimatorLayer> layers_;
 };
 
-// The engine's name hash for animator parameters and states (FNV-1a, 32 bits).
+// The engine's name hash for animator parameters and states (FNV-1a, 32 bits). Remembers the name, so
+// messages about a hash can say which name it was.
 int AnimatorHash(std::string_view name);
+// The name that hashed to `hash`, or the number as text when none did.
+std::string AnimatorHashName(int hash);
 
 // Controllers are referenced from data by key.
 template <>
 struct JsonCodec<std::shared_ptr<AnimatorController>> {
     static void Read(const Json& j, std::shared_ptr<AnimatorController>& v, LoadContext&) {
-        if (j.is_string()) v = AnimatorController::Get(j.get<std::string>());
-        else if (j.is_null()) v.reset();
+        if (j.is_string())
+            v = AnimatorController::Get(j.get<std::string>());
+        else if (j.is_null())
+            v.reset();
     }
     static Json Write(const std::shared_ptr<AnimatorController>& v, SaveContext&) {
         return v ? Json(v->key()) : Json(nullptr);

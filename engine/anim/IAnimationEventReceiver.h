@@ -3,8 +3,9 @@
 
 namespace Engine {
 
-// Implemented by components that react to animation events. The animator offers every event to each receiver on
-// its own object and on the objects above it, nearest first; a receiver returns true when it knows the name.
+// Implemented by components that react to animation events. The animator offers every event to each receiver
+// on its own object and on the objects above it, nearest first; a receiver returns true when it knows the
+// name.
 class IAnimationEventReceiver {
 public:
     virtual ~IAnimationEventReceiver() = default;

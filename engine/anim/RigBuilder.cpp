@@ -73,10 +73,10 @@ void RigBuilder::Solve(Binding& b) {
     const float tipAngle0 = AngleBetween(t - a, m - a);
     const float elbowAngle0 = AngleBetween(a - m, t - m);
     const float aimAngle0 = AngleBetween(t - a, goal - a);
-    const float tipAngle1 =
-        std::acos(Mathf::Clamp((lower * lower - upper * upper - reach * reach) / (-2 * upper * reach), -1.0f, 1.0f));
-    const float elbowAngle1 =
-        std::acos(Mathf::Clamp((reach * reach - upper * upper - lower * lower) / (-2 * upper * lower), -1.0f, 1.0f));
+    const float tipAngle1 = std::acos(
+        Mathf::Clamp((lower * lower - upper * upper - reach * reach) / (-2 * upper * reach), -1.0f, 1.0f));
+    const float elbowAngle1 = std::acos(
+        Mathf::Clamp((reach * reach - upper * upper - lower * lower) / (-2 * upper * lower), -1.0f, 1.0f));
 
     Transform* hint = b.hint.Get();
     Vector3 bendAxis = Vector3::Cross(t - a, m - a);
@@ -86,7 +86,8 @@ void RigBuilder::Solve(Binding& b) {
     aimAxis = aimAxis.sqrMagnitude() < 1e-10f ? Perpendicular(t - a) : aimAxis.normalized();
 
     const Quaternion bendRoot = Quaternion::AngleAxis((tipAngle1 - tipAngle0) * Mathf::Rad2Deg, bendAxis);
-    const Quaternion bendElbow = Quaternion::AngleAxis((elbowAngle1 - elbowAngle0) * Mathf::Rad2Deg, bendAxis);
+    const Quaternion bendElbow =
+        Quaternion::AngleAxis((elbowAngle1 - elbowAngle0) * Mathf::Rad2Deg, bendAxis);
     const Quaternion aim = Quaternion::AngleAxis(aimAngle0 * Mathf::Rad2Deg, aimAxis);
     mid->SetRotation(bendElbow * mid->rotation());
     root->SetRotation(aim * bendRoot * root->rotation());
@@ -97,7 +98,8 @@ void RigBuilder::Solve(Binding& b) {
         const Vector3 elbow = Vector3::ProjectOnPlane(mid->position() - a, line);
         const Vector3 pole = Vector3::ProjectOnPlane(hint->position() - a, line);
         if (elbow.sqrMagnitude() > 1e-10f && pole.sqrMagnitude() > 1e-10f)
-            root->SetRotation(Quaternion::AngleAxis(Vector3::SignedAngle(elbow, pole, line), line) * root->rotation());
+            root->SetRotation(Quaternion::AngleAxis(Vector3::SignedAngle(elbow, pole, line), line) *
+                              root->rotation());
     }
 
     if (weight < 1) {

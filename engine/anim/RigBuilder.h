@@ -6,9 +6,9 @@
 
 namespace Engine {
 
-// The character's IK rig: binds the constraints below it when built and solves them after the animator each frame.
-// While disabled the bones keep whatever pose they have. Builds itself when enabled; Build() rebinds (after a
-// constraint's target changed).
+// The character's IK rig: binds the constraints below it when built and solves them after the animator each
+// frame. While disabled the bones keep whatever pose they have. Builds itself when enabled; Build() rebinds
+// (after a constraint's target changed).
 class RigBuilder : public Behaviour {
 public:
     // Right after the animator.

@@ -7,8 +7,8 @@ namespace Engine {
 
 class Animator;
 
-// Script attached to a layer's state machine in the controller data (by registered name). Each animator gets its
-// own instance per layer.
+// Script attached to a layer's state machine in the controller data (by registered name). Each animator gets
+// its own instance per layer.
 class StateMachineBehaviour {
 public:
     virtual ~StateMachineBehaviour() = default;
@@ -24,6 +24,7 @@ public:
 }  // namespace Engine
 
 // Registers a state-machine behaviour type under a data name, from its .cpp file.
-#define TOLVARAN_STATE_MACHINE_BEHAVIOUR(Type, Name)                                                        \
-    static const bool tolvaranBehaviourRegistered_##Type [[maybe_unused]] = ::Engine::StateMachineBehaviour:: \
-        Register(Name, [] { return std::unique_ptr<::Engine::StateMachineBehaviour>(new Type()); })
+#define TOLVARAN_STATE_MACHINE_BEHAVIOUR(Type, Name)                        \
+    static const bool tolvaranBehaviourRegistered_##Type [[maybe_unused]] = \
+        ::Engine::StateMachineBehaviour::Register(                          \
+            Name, [] { return std::unique_ptr<::Engine::StateMachineBehaviour>(new Type()); })

@@ -4,9 +4,9 @@
 
 namespace Engine {
 
-// A two-bone inverse-kinematics constraint (shoulder, elbow, hand): bends the chain so the tip reaches `target`.
-// Solved by the RigBuilder above it, which binds the bones and the target when it builds; a new target takes
-// effect at the next build, as with the character's rig.
+// A two-bone inverse-kinematics constraint (shoulder, elbow, hand): bends the chain so the tip reaches
+// `target`. Solved by the RigBuilder above it, which binds the bones and the target when it builds; a new
+// target takes effect at the next build, as with the character's rig.
 class TwoBoneIKConstraint : public Behaviour {
 public:
     const char* TypeName() const override { return "TwoBoneIKConstraint"; }

@@ -20,7 +20,9 @@ AudioBackend::AudioBackend() {
     Live().push_back(this);
 }
 
-AudioBackend::~AudioBackend() { Detach(); }
+AudioBackend::~AudioBackend() {
+    Detach();
+}
 
 void AudioBackend::Detach() {
     std::lock_guard lock(liveMutex);

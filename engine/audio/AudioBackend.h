@@ -9,9 +9,9 @@ class AudioClip;
 
 using VoiceId = uint32_t;
 
-// What sound goes out through: a real device (OpenAL Soft) or the recording null back end. Sources keep their own
-// play state and tell the back end only what changed; gains arrive with distance attenuation already applied, and
-// positions in the engine's coordinates.
+// What sound goes out through: a real device (OpenAL Soft) or the recording null back end. Sources keep their
+// own play state and tell the back end only what changed; gains arrive with distance attenuation already
+// applied, and positions in the engine's coordinates.
 class AudioBackend {
 public:
     AudioBackend();
@@ -39,7 +39,8 @@ public:
     virtual void Stop(VoiceId voice) = 0;
     virtual bool IsVoicePlaying(VoiceId voice) const = 0;
 
-    virtual void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up, float gain) = 0;
+    virtual void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up,
+                             float gain) = 0;
 
     // Every live back end drops what it holds for a clip that is being freed.
     static void NotifyClipFreed(uint64_t clipId);

@@ -27,21 +27,27 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
       data_(std::move(samples)),
       id_(nextClipId++) {}
 
-AudioClip::~AudioClip() { AudioBackend::NotifyClipFreed(id_); }
+AudioClip::~AudioClip() {
+    AudioBackend::NotifyClipFreed(id_);
+}
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-[[noreturn]] void Bad(const std::string& why) { throw std::runtime_error(why); }
+[[noreturn]] void Bad(const std::string& why) {
+    throw std::runtime_error(why);
+}
 
 int16_t ToPcm16(const uint8_t* p, uint16_t format, int bits) {
     if (format == kFormatFloat) {
@@ -52,20 +58,26 @@ int16_t ToPcm16(const uint8_t* p, uint16_t format, int bits) {
         return static_cast<int16_t>(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f));
     }
     switch (bits) {
-        case 8: return static_cast<int16_t>((static_cast<int>(p[0]) - 128) * 256);
-        case 16: return static_cast<int16_t>(U16(p));
-        case 24: return static_cast<int16_t>(U16(p + 1));
-        default: return static_cast<int16_t>(U16(p + 2));
+        case 8:
+            return static_cast<int16_t>((static_cast<int>(p[0]) - 128) * 256);
+        case 16:
+            return static_cast<int16_t>(U16(p));
+        case 24:
+            return static_cast<int16_t>(U16(p + 1));
+        default:
+            return static_cast<int16_t>(U16(p + 2));
     }
 }
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::FromWavBytes(const std::vector<uint8_t>& bytes, const std::string& name) {
+std::shared_ptr<AudioClip> AudioClip::FromWavBytes(const std::vector<uint8_t>& bytes,
+                                                   const std::string& name) {
     try {
         const size_t n = bytes.size();
         const uint8_t* b = bytes.data();
-        if (n < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) Bad("not a RIFF/WAVE file");
+        if (n < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
+            Bad("not a RIFF/WAVE file");
         bool haveFormat = false;
         uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
         uint32_t rate = 0;
@@ -102,7 +114,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(const std::vector<uint8_t>& b
         const bool pcmOk = format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
         const bool floatOk = format == kFormatFloat && bits == 32;
         if (!pcmOk && !floatOk)
-            Bad("unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits)");
+            Bad("unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                " bits)");
         const int bytesPerSample = bits / 8;
         if (blockAlign != channels * bytesPerSample) Bad("block size does not match the format");
 

@@ -9,8 +9,8 @@
 
 namespace Engine {
 
-// Decoded sound: interleaved 16-bit PCM, one or two channels. Its length is known from the data alone, so code that
-// times music or effects works the same with and without a sound device.
+// Decoded sound: interleaved 16-bit PCM, one or two channels. Its length is known from the data alone, so
+// code that times music or effects works the same with and without a sound device.
 class AudioClip {
 public:
     AudioClip(std::string name, int channels, int frequency, std::vector<int16_t> samples);
@@ -18,13 +18,14 @@ public:
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    // Reads a RIFF/WAVE file (PCM 8, 16, 24 or 32 bits, or 32-bit float; mono or stereo). Null and a log line when
-    // the file is missing, malformed or in a format we do not play.
+    // Reads a RIFF/WAVE file (PCM 8, 16, 24 or 32 bits, or 32-bit float; mono or stereo). Null and a log line
+    // when the file is missing, malformed or in a format we do not play.
     static std::shared_ptr<AudioClip> LoadWav(const std::string& path, const std::string& name = "");
-    static std::shared_ptr<AudioClip> FromWavBytes(const std::vector<uint8_t>& bytes, const std::string& name);
+    static std::shared_ptr<AudioClip> FromWavBytes(const std::vector<uint8_t>& bytes,
+                                                   const std::string& name);
 
-    // Clips by key ("sounds/shot_pistol"), cached. The default resolver looks for <key>.wav in the build's generated
-    // content, then in the content folder; the asset layer may install its catalogue instead.
+    // Clips by key ("sounds/shot_pistol"), cached. The default resolver looks for <key>.wav in the build's
+    // generated content, then in the content folder; the asset layer may install its catalogue instead.
     using Resolver = std::function<std::shared_ptr<AudioClip>(const std::string& key)>;
     static std::shared_ptr<AudioClip> Get(const std::string& key);
     static void SetResolver(Resolver resolver);
@@ -52,8 +53,10 @@ private:
 template <>
 struct JsonCodec<std::shared_ptr<AudioClip>> {
     static void Read(const Json& j, std::shared_ptr<AudioClip>& v, LoadContext&) {
-        if (j.is_string()) v = AudioClip::Get(j.get<std::string>());
-        else if (j.is_null()) v.reset();
+        if (j.is_string())
+            v = AudioClip::Get(j.get<std::string>());
+        else if (j.is_null())
+            v.reset();
     }
     static Json Write(const std::shared_ptr<AudioClip>& v, SaveContext&) {
         return v ? Json(v->name()) : Json(nullptr);

@@ -7,9 +7,13 @@ namespace Engine {
 
 TOLVARAN_COMPONENT(AudioListener, "AudioListener");
 
-float AudioListener::volume() { return AudioSystem::Current().masterVolume(); }
+float AudioListener::volume() {
+    return AudioSystem::Current().masterVolume();
+}
 
-void AudioListener::SetVolume(float volume) { AudioSystem::Current().SetMasterVolume(volume); }
+void AudioListener::SetVolume(float volume) {
+    AudioSystem::Current().SetMasterVolume(volume);
+}
 
 void AudioListener::OnEnable() {
     system_ = &AudioSystem::Current();

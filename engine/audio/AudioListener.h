@@ -5,7 +5,8 @@ namespace Engine {
 
 class AudioSystem;
 
-// Where sound is heard from: follows its object. Only one is heard, the one enabled last; with none, all is silent.
+// Where sound is heard from: follows its object. Only one is heard, the one enabled last; with none, all is
+// silent.
 class AudioListener : public Behaviour {
 public:
     const char* TypeName() const override { return "AudioListener"; }

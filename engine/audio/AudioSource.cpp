@@ -44,7 +44,9 @@ void AudioSource::Unregister() {
     system_ = nullptr;
 }
 
-AudioSource::~AudioSource() { Unregister(); }
+AudioSource::~AudioSource() {
+    Unregister();
+}
 
 void AudioSource::OnEnable() {
     Registered();
@@ -179,7 +181,8 @@ void AudioSource::SetTime(float seconds) {
     double t = std::max(0.0, static_cast<double>(seconds));
     if (clip_) t = std::min(t, static_cast<double>(clip_->length()));
     time_ = t;
-    if (state_ == State::Playing && voice_ && system_) system_->backend().Play(voice_, static_cast<float>(time_));
+    if (state_ == State::Playing && voice_ && system_)
+        system_->backend().Play(voice_, static_cast<float>(time_));
 }
 
 void AudioSource::Advance(double seconds) {

@@ -11,8 +11,8 @@ namespace Engine {
 
 class AudioSystem;
 
-// Plays a clip at its object. Keeps its own play state and clip time (advanced by real frame time × pitch), so
-// isPlaying and time read the same on a device and on the null back end.
+// Plays a clip at its object. Keeps its own play state and clip time (advanced by real frame time × pitch),
+// so isPlaying and time read the same on a device and on the null back end.
 class AudioSource : public Behaviour {
 public:
     const char* TypeName() const override { return "AudioSource"; }

@@ -23,7 +23,9 @@ AudioSystem::~AudioSystem() {
     for (AudioListener* l : listeners_) l->system_ = nullptr;
 }
 
-AudioSystem& AudioSystem::Current() { return Runtime::Current()->GetOrAddSystem<AudioSystem>(); }
+AudioSystem& AudioSystem::Current() {
+    return Runtime::Current()->GetOrAddSystem<AudioSystem>();
+}
 
 std::unique_ptr<AudioBackend> AudioSystem::CreateBackend(bool wantDevice) {
     if (wantDevice) {
@@ -36,7 +38,9 @@ std::unique_ptr<AudioBackend> AudioSystem::CreateBackend(bool wantDevice) {
     return std::make_unique<NullAudioBackend>();
 }
 
-void AudioSystem::SetMasterVolume(float volume) { masterVolume_ = std::max(0.0f, volume); }
+void AudioSystem::SetMasterVolume(float volume) {
+    masterVolume_ = std::max(0.0f, volume);
+}
 
 void AudioSystem::Add(AudioSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
@@ -50,8 +54,8 @@ void AudioSystem::Add(AudioListener* listener) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
     listeners_.push_back(listener);
     if (listeners_.size() > 1)
-        EngineLog::Warning(std::to_string(listeners_.size()) + " audio listeners are enabled; only '" + listener->name() +
-                           "' is heard");
+        EngineLog::Warning(std::to_string(listeners_.size()) + " audio listeners are enabled; only '" +
+                           listener->name() + "' is heard");
 }
 
 void AudioSystem::Remove(AudioListener* listener) {
@@ -77,8 +81,9 @@ void AudioSystem::OnFrameEnd() {
     now.forward = l ? l->transform()->forward() : Vector3::forward();
     now.up = l ? l->transform()->up() : Vector3::up();
     now.gain = l ? masterVolume_ : 0.0f;
-    if (!sentListener_.valid || now.position != sentListener_.position || now.forward != sentListener_.forward ||
-        now.up != sentListener_.up || now.gain != sentListener_.gain) {
+    if (!sentListener_.valid || now.position != sentListener_.position ||
+        now.forward != sentListener_.forward || now.up != sentListener_.up ||
+        now.gain != sentListener_.gain) {
         backend_->SetListener(now.position, now.forward, now.up, now.gain);
         sentListener_ = now;
     }

@@ -10,9 +10,10 @@ namespace Engine {
 class AudioSource;
 class AudioListener;
 
-// The sound service of a runtime: owns the back end, advances every playing source by the frame's real time (sound
-// keeps its pace while game time is paused) and, at the end of the frame, hands the back end what changed: gains
-// after distance attenuation, pitches, positions and the active listener's pose and master gain.
+// The sound service of a runtime: owns the back end, advances every playing source by the frame's real time
+// (sound keeps its pace while game time is paused) and, at the end of the frame, hands the back end what
+// changed: gains after distance attenuation, pitches, positions and the active listener's pose and master
+// gain.
 class AudioSystem : public EngineSystem {
 public:
     // Headless runs get the null back end; windowed runs a device, or the null back end when none opens.
@@ -27,7 +28,8 @@ public:
     AudioBackend& backend() { return *backend_; }
     float masterVolume() const { return masterVolume_; }
     void SetMasterVolume(float volume);
-    // The most recently enabled listener that is still enabled; null when there is none (then nothing is heard).
+    // The most recently enabled listener that is still enabled; null when there is none (then nothing is
+    // heard).
     AudioListener* activeListener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
 
     void OnFrameStart() override;

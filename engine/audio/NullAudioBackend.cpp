@@ -87,7 +87,8 @@ bool NullAudioBackend::IsVoicePlaying(VoiceId voice) const {
     return v && v->state == VoiceState::Playing;
 }
 
-void NullAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up, float gain) {
+void NullAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up,
+                                   float gain) {
     listener_ = {position, forward, up, gain};
     Record("SetListener", 0, {}, gain);
 }

@@ -7,8 +7,8 @@
 
 namespace Engine {
 
-// The back end of headless runs and of machines without a sound device: plays nothing, keeps each voice's state
-// and records every call in order, so tests can see what would have been heard.
+// The back end of headless runs and of machines without a sound device: plays nothing, keeps each voice's
+// state and records every call in order, so tests can see what would have been heard.
 class NullAudioBackend : public AudioBackend {
 public:
     enum class VoiceState { Stopped, Playing, Paused };

@@ -11,8 +11,12 @@
 namespace Engine {
 
 namespace {
-ALCdevice* Device(void* p) { return static_cast<ALCdevice*>(p); }
-ALCcontext* Context(void* p) { return static_cast<ALCcontext*>(p); }
+ALCdevice* Device(void* p) {
+    return static_cast<ALCdevice*>(p);
+}
+ALCcontext* Context(void* p) {
+    return static_cast<ALCcontext*>(p);
+}
 // OpenAL is right-handed with -Z ahead; the engine is left-handed with +Z ahead.
 void ToAl(const Vector3& v, ALfloat out[3]) {
     out[0] = v.x;
@@ -153,7 +157,8 @@ bool OpenALAudioBackend::IsVoicePlaying(VoiceId voice) const {
     return state == AL_PLAYING;
 }
 
-void OpenALAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up, float gain) {
+void OpenALAudioBackend::SetListener(const Vector3& position, const Vector3& forward, const Vector3& up,
+                                     float gain) {
     ALfloat p[3];
     ToAl(position, p);
     ALfloat orientation[6];

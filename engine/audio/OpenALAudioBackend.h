@@ -8,8 +8,8 @@
 
 namespace Engine {
 
-// Sound through OpenAL Soft: one OpenAL source per voice, one buffer per clip (made on first use). Attenuation is
-// computed by the engine, so OpenAL's own distance model is off and positions only pan.
+// Sound through OpenAL Soft: one OpenAL source per voice, one buffer per clip (made on first use).
+// Attenuation is computed by the engine, so OpenAL's own distance model is off and positions only pan.
 class OpenALAudioBackend : public AudioBackend {
 public:
     // Null when no device opens (no sound hardware and no ALSOFT_DRIVERS=null, say).

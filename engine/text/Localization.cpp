@@ -47,7 +47,8 @@ bool Load(Table& t, const std::string& path, const std::string& language) {
         EngineLog::Error("Localization file '" + path + "' has no \"terms\" object");
         return false;
     }
-    if (auto lang = j.find("language"); lang != j.end() && lang->is_string()) t.language = lang->get<std::string>();
+    if (auto lang = j.find("language"); lang != j.end() && lang->is_string())
+        t.language = lang->get<std::string>();
     for (auto& [term, text] : terms->items()) {
         if (!text.is_string()) {
             EngineLog::Warning("Localization file '" + path + "': term '" + term + "' has no text");
@@ -59,7 +60,9 @@ bool Load(Table& t, const std::string& path, const std::string& language) {
     return true;
 }
 
-std::string PathOf(const std::string& language) { return ContentPath("localization/" + language + ".json"); }
+std::string PathOf(const std::string& language) {
+    return ContentPath("localization/" + language + ".json");
+}
 
 void EnsureLoaded(Table& t) {
     if (!t.loaded) Load(t, PathOf(Localization::kDefaultLanguage), Localization::kDefaultLanguage);
@@ -92,7 +95,8 @@ std::string Localization::GetTranslation(const std::string& term) {
 bool Localization::SetLanguage(const std::string& language) {
     Table& t = Current();
     std::lock_guard lock(t.mutex);
-    // The name becomes part of a path: only plain language codes ("en", "pt-BR"); anything else changes nothing.
+    // The name becomes part of a path: only plain language codes ("en", "pt-BR"); anything else changes
+    // nothing.
     if (!SafeLanguageName(language)) {
         EngineLog::Error("Not a language name: '" + language + "'");
         return false;

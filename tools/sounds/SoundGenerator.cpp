@@ -38,9 +38,13 @@ private:
     uint64_t state_ = 1469598103934665603ull;
 };
 
-Samples Silence(double seconds) { return Samples(static_cast<size_t>(seconds * kRate), 0.0); }
+Samples Silence(double seconds) {
+    return Samples(static_cast<size_t>(seconds * kRate), 0.0);
+}
 
-double Time(size_t i) { return static_cast<double>(i) / kRate; }
+double Time(size_t i) {
+    return static_cast<double>(i) / kRate;
+}
 
 // One-pole low-pass, in place.
 void LowPass(Samples& s, double cutoffHz) {
@@ -94,7 +98,8 @@ Samples Shot(const std::string& seed, double seconds, double thumpHz, double bri
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = Time(i);
         const double env = std::exp(-t * decay);
-        const double thump = std::sin(2 * kPi * thumpHz * t * (1.0 - 0.5 * t / seconds)) * std::exp(-t * decay * 0.6);
+        const double thump =
+            std::sin(2 * kPi * thumpHz * t * (1.0 - 0.5 * t / seconds)) * std::exp(-t * decay * 0.6);
         s[i] = crack[i] * env + 0.8 * thump;
     }
     return s;
@@ -155,7 +160,8 @@ Samples Crash(const std::string& seed) {
     Samples s = Silence(0.9);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = Time(i);
-        const double metal = std::sin(2 * kPi * 310 * t) + 0.6 * std::sin(2 * kPi * 733 * t) + 0.4 * std::sin(2 * kPi * 1290 * t);
+        const double metal = std::sin(2 * kPi * 310 * t) + 0.6 * std::sin(2 * kPi * 733 * t) +
+                             0.4 * std::sin(2 * kPi * 1290 * t);
         s[i] = (n.Next() * 0.9 + metal * 0.5) * std::exp(-t * 6);
     }
     return s;
@@ -178,7 +184,8 @@ Samples CarEngine() {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = Time(i);
         const double firing = 0.5 + 0.5 * std::sin(2 * kPi * 27.5 * t);
-        s[i] = (std::sin(2 * kPi * 55 * t) + 0.5 * std::sin(2 * kPi * 110 * t) + 0.25 * std::sin(2 * kPi * 165 * t)) *
+        s[i] = (std::sin(2 * kPi * 55 * t) + 0.5 * std::sin(2 * kPi * 110 * t) +
+                0.25 * std::sin(2 * kPi * 165 * t)) *
                (0.6 + 0.4 * firing);
     }
     return s;
@@ -212,12 +219,14 @@ Samples Roar(const std::string& seed, double cutoff, double crackle) {
 
 // ---- music ----
 
-double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double NoteHz(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 struct Song {
     double bpm;
-    int root;                       // semitones from A4
-    std::array<int, 4> progression; // chord roots in semitones above the key
+    int root;                        // semitones from A4
+    std::array<int, 4> progression;  // chord roots in semitones above the key
     bool minor;
     double seconds;
 };
@@ -228,7 +237,8 @@ Samples Music(const std::string& seed, const Song& song) {
     Samples s = Silence(song.seconds);
     const double beat = 60.0 / song.bpm;
     const int beats = static_cast<int>(song.seconds / beat);
-    const std::array<int, 5> pentatonic = song.minor ? std::array<int, 5>{0, 3, 5, 7, 10} : std::array<int, 5>{0, 2, 4, 7, 9};
+    const std::array<int, 5> pentatonic =
+        song.minor ? std::array<int, 5>{0, 3, 5, 7, 10} : std::array<int, 5>{0, 2, 4, 7, 9};
     auto note = [&](double hz, double start, double length, double gain, double shape) {
         Samples v = Silence(length);
         for (size_t i = 0; i < v.size(); ++i) {
@@ -245,7 +255,8 @@ Samples Music(const std::string& seed, const Song& song) {
         Samples v = Silence(length);
         for (size_t i = 0; i < v.size(); ++i) {
             const double t = Time(i);
-            v[i] = (std::sin(2 * kPi * tone * t * (1 - t)) * (1 - noise) + n.Next() * noise) * std::exp(-t * decay);
+            v[i] = (std::sin(2 * kPi * tone * t * (1 - t)) * (1 - noise) + n.Next() * noise) *
+                   std::exp(-t * decay);
         }
         Mix(s, v, start, gain);
     };
@@ -258,15 +269,19 @@ Samples Music(const std::string& seed, const Song& song) {
         const int third = song.minor && (chord == 0 || chord == 5 || chord == 7) ? 3 : 4;
         note(NoteHz(song.root + chord - 24), at, beat * 0.9, 0.5, 0.6);
         if (b % 4 == 0)
-            for (int interval : {0, third, 7}) note(NoteHz(song.root + chord + interval - 12), at, beat * 3.8, 0.12, 0.2);
+            for (int interval : {0, third, 7})
+                note(NoteHz(song.root + chord + interval - 12), at, beat * 3.8, 0.12, 0.2);
         for (int half = 0; half < 2; ++half) {
             const int m = melody[(b * 2 + half) % melody.size()];
             if (m >= 0 && bar % 8 >= 2)
-                note(NoteHz(song.root + pentatonic[m % 5] + (m / 5) * 12), at + half * beat / 2, beat / 2, 0.18, 0.35);
+                note(NoteHz(song.root + pentatonic[m % 5] + (m / 5) * 12), at + half * beat / 2, beat / 2,
+                     0.18, 0.35);
             drum(at + half * beat / 2, 0.05, 0, 1.0, 80, 0.08);
         }
-        if (b % 2 == 0) drum(at, 0.25, 60, 0.1, 18, 0.6);
-        else drum(at, 0.2, 180, 0.7, 22, 0.35);
+        if (b % 2 == 0)
+            drum(at, 0.25, 60, 0.1, 18, 0.6);
+        else
+            drum(at, 0.2, 180, 0.7, 22, 0.35);
     }
     FadeEdges(s, 0.05, 1.5);
     return s;
@@ -294,15 +309,39 @@ const std::map<std::string, Recipe>& Recipes() {
         {"footstep_2", Footstep},
         {"footstep_3", Footstep},
         {"ui_click", [](const std::string& s) { return Click(s, 0.06, 2400); }},
-        {"ui_confirm", [](const std::string&) { return Tone(0.22, {660, 990}, 12); }},
-        {"ui_back", [](const std::string&) { return Tone(0.18, {660, 440}, 14); }},
-        {"pickup", [](const std::string&) { return Tone(0.3, {880, 1175, 1568}, 9); }},
+        {"ui_confirm",
+         [](const std::string&) {
+             return Tone(0.22, {660, 990}, 12);
+         }},
+        {"ui_back",
+         [](const std::string&) {
+             return Tone(0.18, {660, 440}, 14);
+         }},
+        {"pickup",
+         [](const std::string&) {
+             return Tone(0.3, {880, 1175, 1568}, 9);
+         }},
         {"snack", Snack},
-        {"music_menu_0", [](const std::string& s) { return Music(s, {96, -9, {0, 7, 9, 5}, false, 32}); }},
-        {"music_menu_1", [](const std::string& s) { return Music(s, {84, -5, {0, 5, 7, 5}, true, 34}); }},
-        {"music_radio_0", [](const std::string& s) { return Music(s, {124, -7, {0, 9, 5, 7}, false, 30}); }},
-        {"music_radio_1", [](const std::string& s) { return Music(s, {110, -4, {0, 8, 3, 10}, true, 31}); }},
-        {"music_radio_2", [](const std::string& s) { return Music(s, {132, -2, {0, 5, 9, 7}, false, 29}); }},
+        {"music_menu_0",
+         [](const std::string& s) {
+             return Music(s, {96, -9, {0, 7, 9, 5}, false, 32});
+         }},
+        {"music_menu_1",
+         [](const std::string& s) {
+             return Music(s, {84, -5, {0, 5, 7, 5}, true, 34});
+         }},
+        {"music_radio_0",
+         [](const std::string& s) {
+             return Music(s, {124, -7, {0, 9, 5, 7}, false, 30});
+         }},
+        {"music_radio_1",
+         [](const std::string& s) {
+             return Music(s, {110, -4, {0, 8, 3, 10}, true, 31});
+         }},
+        {"music_radio_2",
+         [](const std::string& s) {
+             return Music(s, {132, -2, {0, 5, 9, 7}, false, 29});
+         }},
     };
     return recipes;
 }
@@ -329,7 +368,8 @@ bool WriteWav(const std::filesystem::path& path, const Samples& samples) {
     put16(16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     put32(dataBytes);
-    for (double v : samples) put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767))));
+    for (double v : samples)
+        put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767))));
     // Write beside the target and rename, so an interrupted build never leaves half a file.
     const std::filesystem::path temp = path.string() + ".tmp";
     {
@@ -363,7 +403,8 @@ int main(int argc, char** argv) {
         }
         Samples s = it->second(name);
         // One-shot effects end on silence; loops and music already meet their own start.
-        const bool looped = name.rfind("engine_", 0) == 0 || name == "fire_loop" || name.rfind("music_", 0) == 0;
+        const bool looped =
+            name.rfind("engine_", 0) == 0 || name == "fire_loop" || name.rfind("music_", 0) == 0;
         if (!looped) FadeEdges(s, 0, 0.01);
         Normalize(s, 0.9);
         if (!WriteWav(dir / (name + ".wav"), s)) {

@@ -1,10 +1,11 @@
+#include "engine/anim/Animator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/anim/Animator.h"
 #include "engine/anim/IAnimationEventReceiver.h"
 #include "engine/anim/IAnimatorMoveReceiver.h"
 #include "engine/anim/StateMachineBehaviour.h"
@@ -99,7 +100,8 @@ TEST_F(AnimatorTest, LoopingEventsFireOncePerLoopAtTheirTimes) {
     ASSERT_EQ(log->Count("Half"), 3);
     int starts = 0, halves = 0;
     for (const auto& f : log->fired) {
-        const float due = f.function == "Start" ? static_cast<float>(starts++) : 0.5f + static_cast<float>(halves++);
+        const float due =
+            f.function == "Start" ? static_cast<float>(starts++) : 0.5f + static_cast<float>(halves++);
         // Fired in the first frame whose step reaches the event's time.
         EXPECT_GE(f.time, due - 1e-4f) << f.function;
         EXPECT_LT(f.time, due + kFrame + 1e-4f) << f.function;
@@ -282,7 +284,7 @@ TEST_F(AnimatorTest, PlaySwitchesAtOnceAndUnknownStatesAreReported) {
     ScopedLogCapture capture;
     animator->Play("Nowhere");
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Once"));
-    EXPECT_TRUE(capture.Contains("no state to play"));
+    EXPECT_TRUE(capture.Contains("no state 'Nowhere' to play"));
 }
 
 TEST_F(AnimatorTest, MissingOrMistypedParametersWarnOnceAndChangeNothing) {
@@ -293,7 +295,7 @@ TEST_F(AnimatorTest, MissingOrMistypedParametersWarnOnceAndChangeNothing) {
         animator->SetBool("Speed", true);
     }
     EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 1.0f);
-    EXPECT_EQ(capture.sink().Count("no float parameter"), 1);
+    EXPECT_EQ(capture.sink().Count("no float parameter 'Missing'"), 1);
     EXPECT_EQ(capture.sink().Count("no bool parameter 'Speed'"), 1);
 }
 
@@ -413,7 +415,8 @@ TEST_F(AnimatorTest, InconsistentControllersAreRejected) {
         {"neither conditions nor an exit time", R"({"layers": [{"name": "B", "states": [{"name": "A"}],
             "transitions": [{"from": "A", "to": "A"}]}]})"},
         {"declared twice", R"({"layers": [{"name": "B", "states": [{"name": "A"}, {"name": "A"}]}]})"},
-        {"'length' must be above 0", R"({"layers": [{"name": "B", "states": [{"name": "A", "length": 0}]}]})"},
+        {"'length' must be above 0",
+         R"({"layers": [{"name": "B", "states": [{"name": "A", "length": 0}]}]})"},
         {"not a float parameter", R"({"parameters": [{"name": "I", "type": "Int"}],
             "layers": [{"name": "B", "states": [{"name": "A", "speedParameter": "I"}]}]})"},
         {"time must be in [0, 1]", R"({"layers": [{"name": "B", "states": [{"name": "A",
@@ -463,7 +466,8 @@ TEST_F(AnimatorTest, StateMachineBehavioursHearTheMachineStartAgainAfterReactiva
     machineEnters = 0;
     GameObject* go = nullptr;
     Animator* animator = Make(R"({"parameters": [{"name": "Idle", "type": "Int"}],
-        "layers": [{"name": "Base", "behaviours": ["TestPickIdle"], "states": [{"name": "A", "loop": true}]}]})", &go);
+        "layers": [{"name": "Base", "behaviours": ["TestPickIdle"], "states": [{"name": "A", "loop": true}]}]})",
+                              &go);
     Frames(3);
     EXPECT_EQ(machineEnters, 1);
     EXPECT_EQ(animator->GetInteger("Idle"), 1);

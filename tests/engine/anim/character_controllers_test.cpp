@@ -12,7 +12,8 @@
 
 using namespace Engine;
 
-// The authored controllers of content/anim, driven the way the character's movement and combat code drives them.
+// The authored controllers of content/anim, driven the way the character's movement and combat code drives
+// them.
 namespace {
 
 struct Fired {
@@ -75,12 +76,23 @@ protected:
 TEST_F(PlayerControllerTest, DeclaresEveryParameterTheCharacterDrives) {
     using T = AnimatorParameterType;
     const std::vector<std::pair<const char*, T>> expected = {
-        {"Forward", T::Float},        {"Jump", T::Trigger},          {"Sprint", T::Bool},
-        {"ForwardGun", T::Float},     {"SideGun", T::Float},         {"FistsWeapon", T::Bool},
-        {"OneHandWeapon", T::Bool},   {"TwoHandWeapon", T::Bool},    {"MeleeWeapon", T::Bool},
-        {"OneHandShoot", T::Trigger}, {"TwoHandShoot", T::Trigger},  {"FistsShoot", T::Trigger},
-        {"MeleeShoot", T::Trigger},   {"OneHandReload", T::Trigger}, {"TwoHandReload", T::Trigger},
-        {"ThrowGrenade", T::Trigger}, {"FireRateMultiplier", T::Float},
+        {"Forward", T::Float},
+        {"Jump", T::Trigger},
+        {"Sprint", T::Bool},
+        {"ForwardGun", T::Float},
+        {"SideGun", T::Float},
+        {"FistsWeapon", T::Bool},
+        {"OneHandWeapon", T::Bool},
+        {"TwoHandWeapon", T::Bool},
+        {"MeleeWeapon", T::Bool},
+        {"OneHandShoot", T::Trigger},
+        {"TwoHandShoot", T::Trigger},
+        {"FistsShoot", T::Trigger},
+        {"MeleeShoot", T::Trigger},
+        {"OneHandReload", T::Trigger},
+        {"TwoHandReload", T::Trigger},
+        {"ThrowGrenade", T::Trigger},
+        {"FireRateMultiplier", T::Float},
     };
     const auto& controller = *animator->runtimeAnimatorController();
     for (const auto& [name, type] : expected) {
@@ -120,7 +132,8 @@ TEST_F(PlayerControllerTest, SprintingCharacterCanJump) {
 }
 
 TEST_F(PlayerControllerTest, ShotsFollowTheWeaponsFireRate) {
-    // fireRate / 60 for a one-hand weapon: at 600 rounds a minute the shot clip lasts 0.1 s, one clip per trigger.
+    // fireRate / 60 for a one-hand weapon: at 600 rounds a minute the shot clip lasts 0.1 s, one clip per
+    // trigger.
     for (float rpm : {60.0f, 600.0f}) {
         SCOPED_TRACE(rpm);
         animator->Rebind();

@@ -14,12 +14,12 @@ struct WavSpec {
     uint16_t subFormat = 1;  // for extensible
     bool withFormat = true;
     bool withData = true;
-    bool extraChunk = false;  // an odd-sized chunk before the data, to be skipped
+    bool extraChunk = false;     // an odd-sized chunk before the data, to be skipped
     int32_t dataSizeAdjust = 0;  // declared data size minus the real one
 };
 
-// A WAVE file in memory whose samples ramp up from silence; the first frame's first sample is `firstSample` of full
-// scale (in [-1, 1]).
+// A WAVE file in memory whose samples ramp up from silence; the first frame's first sample is `firstSample`
+// of full scale (in [-1, 1]).
 inline std::vector<uint8_t> MakeWav(const WavSpec& s, double firstSample = 0.5) {
     std::vector<uint8_t> out;
     auto put = [&](uint64_t v, int bytes) {
@@ -72,7 +72,8 @@ inline std::vector<uint8_t> MakeWav(const WavSpec& s, double firstSample = 0.5) 
                     put(static_cast<uint8_t>(128 + static_cast<int>(v * 127)), 1);
                 } else {
                     const int64_t max = (int64_t{1} << (s.bits - 1)) - 1;
-                    put(static_cast<uint64_t>(static_cast<int64_t>(v * static_cast<double>(max))), bytesPerSample);
+                    put(static_cast<uint64_t>(static_cast<int64_t>(v * static_cast<double>(max))),
+                        bytesPerSample);
                 }
             }
     }

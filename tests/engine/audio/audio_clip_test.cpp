@@ -88,7 +88,8 @@ TEST(AudioClipFiles, LoadsFromDiskNamedAfterTheFile) {
     TestSupport::TempDir dir;
     const auto bytes = MakeWav({.rate = 11025, .frames = 11025});
     const std::string path = dir.str() + "/door.wav";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     auto clip = AudioClip::LoadWav(path);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->name(), "door");
@@ -116,18 +117,18 @@ TEST(GeneratedSounds, EveryClipLoadsWithItsLength) {
         float minLength, maxLength;
     };
     const std::vector<Expect> sounds = {
-        {"sounds/engine_car", 2.0f, 2.0f},       {"sounds/engine_helicopter", 1.5f, 2.5f},
-        {"sounds/engine_jetpack", 1.5f, 2.5f},   {"sounds/fire_loop", 1.5f, 2.5f},
-        {"sounds/shot_pistol", 0.1f, 1.0f},      {"sounds/shot_rifle", 0.1f, 1.0f},
-        {"sounds/shot_shotgun", 0.1f, 1.0f},     {"sounds/shot_enemy", 0.1f, 1.0f},
-        {"sounds/reload", 0.2f, 1.0f},           {"sounds/explosion", 1.0f, 4.0f},
-        {"sounds/car_crash", 0.3f, 2.0f},        {"sounds/footstep_0", 0.05f, 0.5f},
-        {"sounds/footstep_1", 0.05f, 0.5f},      {"sounds/footstep_2", 0.05f, 0.5f},
-        {"sounds/footstep_3", 0.05f, 0.5f},      {"sounds/ui_click", 0.02f, 0.5f},
-        {"sounds/ui_confirm", 0.05f, 0.5f},      {"sounds/ui_back", 0.05f, 0.5f},
-        {"sounds/pickup", 0.1f, 1.0f},           {"sounds/snack", 0.3f, 2.0f},
-        {"sounds/music_menu_0", 25.0f, 60.0f},   {"sounds/music_menu_1", 25.0f, 60.0f},
-        {"sounds/music_radio_0", 25.0f, 60.0f},  {"sounds/music_radio_1", 25.0f, 60.0f},
+        {"sounds/engine_car", 2.0f, 2.0f},      {"sounds/engine_helicopter", 1.5f, 2.5f},
+        {"sounds/engine_jetpack", 1.5f, 2.5f},  {"sounds/fire_loop", 1.5f, 2.5f},
+        {"sounds/shot_pistol", 0.1f, 1.0f},     {"sounds/shot_rifle", 0.1f, 1.0f},
+        {"sounds/shot_shotgun", 0.1f, 1.0f},    {"sounds/shot_enemy", 0.1f, 1.0f},
+        {"sounds/reload", 0.2f, 1.0f},          {"sounds/explosion", 1.0f, 4.0f},
+        {"sounds/car_crash", 0.3f, 2.0f},       {"sounds/footstep_0", 0.05f, 0.5f},
+        {"sounds/footstep_1", 0.05f, 0.5f},     {"sounds/footstep_2", 0.05f, 0.5f},
+        {"sounds/footstep_3", 0.05f, 0.5f},     {"sounds/ui_click", 0.02f, 0.5f},
+        {"sounds/ui_confirm", 0.05f, 0.5f},     {"sounds/ui_back", 0.05f, 0.5f},
+        {"sounds/pickup", 0.1f, 1.0f},          {"sounds/snack", 0.3f, 2.0f},
+        {"sounds/music_menu_0", 25.0f, 60.0f},  {"sounds/music_menu_1", 25.0f, 60.0f},
+        {"sounds/music_radio_0", 25.0f, 60.0f}, {"sounds/music_radio_1", 25.0f, 60.0f},
         {"sounds/music_radio_2", 25.0f, 60.0f},
     };
     for (const auto& s : sounds) {

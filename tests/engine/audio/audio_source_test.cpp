@@ -17,7 +17,8 @@ namespace {
 
 std::shared_ptr<AudioClip> SilentClip(const std::string& name, float seconds) {
     const int rate = 8000;
-    return std::make_shared<AudioClip>(name, 1, rate, std::vector<int16_t>(static_cast<size_t>(seconds * rate)));
+    return std::make_shared<AudioClip>(name, 1, rate,
+                                       std::vector<int16_t>(static_cast<size_t>(seconds * rate)));
 }
 
 // Headless runtime: the audio system runs on the recording null back end.
@@ -207,8 +208,8 @@ TEST_F(AudioSourceTest, VolumeFadesWithDistanceIn3D) {
         float blend, distance, expected;
     };
     const std::vector<Case> cases = {
-        {1, 0.5f, 1},  {1, 2, 1},     {1, 20, 0.1f},  {1, 5000, 0.004f},  // min 2, max 500
-        {0, 20, 1},    {0.5f, 20, 0.55f},
+        {1, 0.5f, 1}, {1, 2, 1},         {1, 20, 0.1f}, {1, 5000, 0.004f},  // min 2, max 500
+        {0, 20, 1},   {0.5f, 20, 0.55f},
     };
     source->minDistance = 2;
     source->maxDistance = 500;

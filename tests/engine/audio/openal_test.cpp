@@ -13,7 +13,8 @@
 
 using namespace Engine;
 
-// The real OpenAL Soft path, on its null output driver: a device opens on any machine, with no sound hardware.
+// The real OpenAL Soft path, on its null output driver: a device opens on any machine, with no sound
+// hardware.
 namespace {
 
 std::shared_ptr<AudioClip> ToneClip(float seconds) {
@@ -84,7 +85,8 @@ TEST(OpenALFallback, NoDeviceMeansTheNullBackEnd) {
             setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
             ScopedLogCapture capture;
             auto backend = AudioSystem::CreateBackend(true);
-            const bool fellBack = dynamic_cast<NullAudioBackend*>(backend.get()) && capture.Contains("null back end");
+            const bool fellBack =
+                dynamic_cast<NullAudioBackend*>(backend.get()) && capture.Contains("null back end");
             std::exit(fellBack ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

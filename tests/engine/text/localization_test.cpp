@@ -1,9 +1,10 @@
+#include "engine/text/Localization.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/text/Localization.h"
 #include "tests/support/TestRuntime.h"
 
 using namespace Engine;
