@@ -12,7 +12,8 @@ namespace Keltra::Equipment {
 // in the persistent root (a line per item: name, U+001F, count); temporary items (rewarded-video offers) last
 // until the process ends. Changes raise "ItemCountUpdated". Saves are debounced by 1200 ms on a worker; a
 // change made while a save writes gets another pass, and a pending save is written at once when the
-// application pauses or quits. The maps are changed on the main thread under the inventory's lock.
+// application pauses or quits. The maps are changed on the main thread under the inventory's lock. A name
+// holding a line feed, U+001E or U+001F could not be saved as one line and is refused (logged).
 class EquipmentManager {
 public:
     static constexpr const char* saveFileName = "EquipmentManager.SavedData";
@@ -27,7 +28,8 @@ public:
     static int32_t GetItemCount(const std::string& name);
     static bool HasEnoughOfItem(const std::string& name, int32_t count);
     static bool HasEnoughOfTemporaryItem(const std::string& name, int32_t count);
-    // Adds to the permanent count, drops a temporary entry of the same name, saves, raises "ItemCountUpdated".
+    // Adds to the permanent count, drops a temporary entry of the same name, saves, raises
+    // "ItemCountUpdated".
     static void AddItem(const std::string& name, int32_t count);
     // Adds to the permanent count when the item is held permanently, else to the temporary map (no save, no
     // event).

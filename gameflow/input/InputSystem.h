@@ -47,8 +47,8 @@ public:
 
     // The component exists and is enabled.
     static bool IsInputEnabled();
-    // Stops the per-frame and fixed-step work, zeroes the widget and action axes and gives the controllable one
-    // last update with zero input (a frame update, then a fixed one).
+    // Stops the per-frame and fixed-step work, zeroes the widget and action axes and gives the controllable
+    // one last update with zero input (a frame update, then a fixed one).
     static void DisableInput();
     static void EnableInput();
 
