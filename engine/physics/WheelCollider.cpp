@@ -1,0 +1,57 @@
+#include "engine/physics/WheelCollider.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+TOLVARAN_COMPONENT(WheelCollider, "WheelCollider");
+
+void WheelCollider::Reflect(Reflector<WheelCollider>& r) {
+    r.Field("radius", &WheelCollider::radius)
+        .Field("mass", &WheelCollider::mass)
+        .Field("center", &WheelCollider::center)
+        .Field("suspensionDistance", &WheelCollider::suspensionDistance)
+        .Field("suspensionSpring", &WheelCollider::suspensionSpring)
+        .Field("forwardFriction", &WheelCollider::forwardFriction)
+        .Field("sidewaysFriction", &WheelCollider::sidewaysFriction);
+}
+
+void WheelCollider::OnEnable() {
+    PhysicsWorld::Current().AddWheel(this);
+}
+
+void WheelCollider::OnDisable() {
+    if (world_) world_->RemoveWheel(this);
+    grounded_ = false;
+    load_ = 0.0f;
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+    if (world_) world_->Flush();
+    return body_;
+}
+
+float WheelCollider::rpm() const {
+    return spinVelocity_ * 60.0f / (2.0f * Mathf::PI);
+}
+
+void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
+    const Transform* t = transform();
+    const float travel = std::max(0.0f, suspensionDistance);
+    float extension = travel;
+    if (!world_)
+        extension = travel * (1.0f - Mathf::Clamp01(suspensionSpring.targetPosition));
+    else if (grounded_)
+        extension = extension_;
+    const Quaternion rot = t->rotation();
+    position = t->TransformPoint(center) - rot * Vector3::up() * extension;
+    rotation = rot * Quaternion::AngleAxis(steerAngle, Vector3::up()) *
+               Quaternion::AngleAxis(spinAngle_, Vector3::right());
+}
+
+}  // namespace Engine
