@@ -1,0 +1,21 @@
+#include "engine/canvas/CanvasGroup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/data/ComponentRegistry.h"
+
+namespace Engine {
+
+TOLVARAN_COMPONENT(CanvasGroup, "CanvasGroup");
+
+bool CanvasGroup::AllowsInteraction(const GameObject* go) {
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->isActiveAndEnabled()) continue;
+            if (!g->interactable) return false;
+            if (g->ignoreParentGroups) return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,263 @@
+#include "engine/canvas/CanvasSystem.h"
+
+#include <algorithm>
+
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/CanvasGroup.h"
+#include "engine/canvas/CanvasRenderer.h"
+#include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/canvas/GraphicRaycaster.h"
+#include "engine/canvas/LayoutInterfaces.h"
+#include "engine/canvas/Mask.h"
+#include "engine/canvas/RectMask2D.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/canvas/RectTransformUtility.h"
+#include "engine/canvas/Selectable.h"
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+
+CanvasSystem::CanvasSystem() : events_(std::make_unique<EventSystem>(*this)) {}
+CanvasSystem::~CanvasSystem() = default;
+
+CanvasSystem* CanvasSystem::Current() {
+    Runtime* runtime = Runtime::Current();
+    return runtime ? runtime->GetSystem<CanvasSystem>() : nullptr;
+}
+
+CanvasSystem& CanvasSystem::Get() { return Runtime::Current()->GetOrAddSystem<CanvasSystem>(); }
+
+void CanvasSystem::SetScreenSize(Vector2Int size) {
+    if (size.x == screenSize_.x && size.y == screenSize_.y) return;
+    screenSize_ = {Mathf::Max(size.x, 0), Mathf::Max(size.y, 0)};
+    for (Canvas* c : ActiveRootCanvases(false)) UpdateRootCanvas(c);
+    RectTransform::BumpLayoutVersion();
+}
+
+void CanvasSystem::SetRenderer(std::unique_ptr<CanvasRenderer> renderer) { renderer_ = std::move(renderer); }
+
+void CanvasSystem::Register(Canvas* canvas) {
+    for (auto& h : canvases_)
+        if (h.Get() == canvas) return;
+    canvas->sequence_ = nextSequence_++;
+    canvases_.emplace_back(canvas);
+}
+
+void CanvasSystem::Unregister(Canvas* canvas) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [canvas](const Handle<Canvas>& h) { return !h || h.Get() == canvas; }),
+                    canvases_.end());
+}
+
+std::vector<Canvas*> CanvasSystem::ActiveRootCanvases(bool enabledOnly) const {
+    std::vector<Canvas*> roots;
+    for (const auto& h : canvases_) {
+        Canvas* c = h.Get();
+        if (!c || !c->gameObject()->activeInHierarchy() || !c->isRootCanvas()) continue;
+        if (enabledOnly && !c->enabled()) continue;
+        roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->registrationSequence() < b->registrationSequence();
+    });
+    return roots;
+}
+
+std::vector<Canvas*> CanvasSystem::RootCanvases() const { return ActiveRootCanvases(true); }
+
+void CanvasSystem::UpdateRootCanvas(Canvas* canvas) {
+    const float scale = canvas->scaleFactor();
+    RectTransform* rt = canvas->rectTransform();
+    rt->SetAnchors(Vector2::zero(), Vector2::zero());
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({screenSize_.x / scale, screenSize_.y / scale});
+    Transform* t = canvas->transform();
+    const Vector3 center{screenSize_.x * 0.5f, screenSize_.y * 0.5f, 0.0f};
+    if (t->position() != center) t->SetPosition(center);
+    if (t->rotation() != Quaternion::identity()) t->SetRotation(Quaternion::identity());
+    const Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vector3::one();
+    auto local = [scale](float parent) { return parent != 0.0f ? scale / parent : scale; };
+    const Vector3 wanted{local(parentScale.x), local(parentScale.y), local(parentScale.z)};
+    if (t->localScale() != wanted) t->SetLocalScale(wanted);
+    rt->ApplyLayoutToSubtree();
+}
+
+namespace {
+
+void CollectActive(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* child : go->transform()->children())
+        if (child->gameObject()->activeSelf()) CollectActive(child->gameObject(), out);
+}
+
+template <class I, class F>
+void ForEachLive(GameObject* go, F&& f) {
+    for (const auto& c : go->components())
+        if (auto* i = dynamic_cast<I*>(c.get()); i && c->isActiveAndEnabled()) f(i);
+}
+
+}  // namespace
+
+// Sizes go up the tree, then rectangles come down it, one axis after the other.
+void CanvasSystem::LayoutTree(GameObject* root) {
+    std::vector<GameObject*> nodes;
+    CollectActive(root, nodes);
+    auto calculate = [&](bool horizontal) {
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+            ForEachLive<ILayoutElement>(*it, [horizontal](ILayoutElement* e) {
+                if (horizontal) e->CalculateLayoutInputHorizontal();
+                else e->CalculateLayoutInputVertical();
+            });
+    };
+    auto set = [&](bool horizontal) {
+        for (GameObject* go : nodes) {
+            auto apply = [horizontal](ILayoutController* c) {
+                if (horizontal) c->SetLayoutHorizontal();
+                else c->SetLayoutVertical();
+            };
+            ForEachLive<ILayoutSelfController>(go, apply);
+            ForEachLive<ILayoutController>(go, [&](ILayoutController* c) {
+                if (!dynamic_cast<ILayoutSelfController*>(c)) apply(c);
+            });
+        }
+    };
+    calculate(true);
+    set(true);
+    calculate(false);
+    set(false);
+    for (GameObject* go : nodes)
+        for (Selectable* s : go->GetComponents<Selectable>())
+            if (s->isActiveAndEnabled()) s->RefreshState();
+}
+
+void CanvasSystem::UpdateCanvases() {
+    if (updating_) return;
+    updating_ = true;
+    for (Canvas* c : ActiveRootCanvases(false)) {
+        UpdateRootCanvas(c);
+        LayoutTree(c->gameObject());
+    }
+    laidOutVersion_ = RectTransform::layoutVersion();
+    updating_ = false;
+}
+
+void CanvasSystem::UpdateLayoutIfDirty() {
+    if (laidOutVersion_ != RectTransform::layoutVersion()) UpdateCanvases();
+}
+
+namespace {
+
+struct WalkState {
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+    bool raycastEnabled = false;
+    bool clipped = false;
+    Rect clipRect;
+};
+
+struct Layer {
+    int sortingOrder = 0;
+    std::vector<CanvasGraphicEntry> entries;
+};
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float xMin = Mathf::Max(a.xMin(), b.xMin()), yMin = Mathf::Max(a.yMin(), b.yMin());
+    const float xMax = Mathf::Min(a.xMax(), b.xMax()), yMax = Mathf::Min(a.yMax(), b.yMax());
+    return Rect::MinMaxRect(xMin, yMin, Mathf::Max(xMin, xMax), Mathf::Max(yMin, yMax));
+}
+
+void Walk(GameObject* go, WalkState s, size_t layer, bool isRoot, std::vector<Layer>& layers) {
+    if (auto* c = go->GetComponent<Canvas>(); c && !isRoot) {
+        if (!c->enabled()) return;
+        if (c->overrideSorting) {
+            layers.push_back({c->sortingOrder, {}});
+            layer = layers.size() - 1;
+        }
+    }
+    if (auto* r = go->GetComponent<GraphicRaycaster>()) s.raycastEnabled = r->enabled();
+    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+        if (!g->enabled()) continue;
+        if (g->ignoreParentGroups) {
+            s.alpha = g->alpha;
+            s.blocksRaycasts = g->blocksRaycasts;
+        } else {
+            s.alpha *= g->alpha;
+            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+        }
+    }
+    Mask* mask = go->GetComponent<Mask>();
+    if (mask && !mask->enabled()) mask = nullptr;
+    RectMask2D* rectMask = go->GetComponent<RectMask2D>();
+    if (rectMask && !rectMask->enabled()) rectMask = nullptr;
+    if (Graphic* g = go->GetComponent<Graphic>(); g && g->enabled()) {
+        CanvasGraphicEntry e;
+        e.graphic = g;
+        e.sortingOrder = layers[layer].sortingOrder;
+        e.alpha = s.alpha;
+        e.blocksRaycasts = s.blocksRaycasts;
+        e.raycastEnabled = s.raycastEnabled;
+        e.drawn = !mask || mask->showMaskGraphic;
+        e.hitClipped = s.clipped;
+        e.hitClipRect = s.clipRect;
+        e.clipped = s.clipped && g->maskable;
+        e.clipRect = s.clipRect;
+        layers[layer].entries.push_back(e);
+    }
+    if (mask || rectMask) {
+        const Rect bounds = RectTransformUtility::CanvasBounds(RectTransform::Of(go));
+        s.clipRect = s.clipped ? Intersect(s.clipRect, bounds) : bounds;
+        s.clipped = true;
+    }
+    for (Transform* child : go->transform()->children())
+        if (child->gameObject()->activeSelf()) Walk(child->gameObject(), s, layer, false, layers);
+}
+
+}  // namespace
+
+std::vector<CanvasGraphicEntry> CanvasSystem::CollectGraphics() {
+    std::vector<Layer> layers;
+    for (Canvas* root : ActiveRootCanvases(true)) {
+        layers.push_back({root->sortingOrder, {}});
+        Walk(root->gameObject(), WalkState{}, layers.size() - 1, true, layers);
+    }
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
+    std::vector<CanvasGraphicEntry> out;
+    for (Layer& l : layers) out.insert(out.end(), l.entries.begin(), l.entries.end());
+    return out;
+}
+
+std::vector<RaycastResult> CanvasSystem::RaycastAll(Vector2 screenPoint) {
+    UpdateLayoutIfDirty();
+    const std::vector<CanvasGraphicEntry> entries = CollectGraphics();
+    std::vector<RaycastResult> hits;
+    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i) {
+        const CanvasGraphicEntry& e = entries[i];
+        if (!e.raycastEnabled || !e.blocksRaycasts || !e.graphic->raycastTarget) continue;
+        if (e.hitClipped && !e.hitClipRect.Contains(screenPoint)) continue;
+        if (!e.graphic->Raycast(screenPoint)) continue;
+        RaycastResult r;
+        r.gameObject.Reset(e.graphic->gameObject());
+        r.graphic.Reset(e.graphic);
+        r.sortingOrder = e.sortingOrder;
+        r.depth = i;
+        r.screenPosition = screenPoint;
+        hits.push_back(r);
+    }
+    return hits;
+}
+
+CanvasDrawList CanvasSystem::BuildDrawList() {
+    UpdateLayoutIfDirty();
+    return CanvasDrawList::Build(CollectGraphics(), screenSize_);
+}
+
+void CanvasSystem::OnUIPass() { UpdateCanvases(); }
+
+void CanvasSystem::OnRender() {
+    if (renderer_) renderer_->Render(BuildDrawList());
+}
+
+}  // namespace Engine

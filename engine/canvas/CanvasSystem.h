@@ -1,0 +1,99 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/canvas/CanvasDrawList.h"
+#include "engine/canvas/PointerEventData.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2Int.h"
+
+namespace Engine {
+
+class Canvas;
+class CanvasRenderer;
+class EventSystem;
+class GameObject;
+class Graphic;
+class RectTransform;
+
+// One graphic in draw order, with what the nodes above it contribute.
+struct CanvasGraphicEntry {
+    Graphic* graphic = nullptr;
+    int sortingOrder = 0;
+    // Product of the canvas groups above.
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+    // An enabled raycaster governs this graphic's canvas.
+    bool raycastEnabled = false;
+    // Drawn at all: false for a mask's own graphic with showMaskGraphic off.
+    bool drawn = true;
+    // Scissor for drawing (only for maskable graphics) and the clip that pointer hits respect (always).
+    bool clipped = false;
+    Rect clipRect;
+    bool hitClipped = false;
+    Rect hitClipRect;
+};
+
+// The UI service of a runtime: places root canvases on the screen, runs layout before drawing, keeps the pointer
+// event system, hit-tests and builds the draw list that the GL renderer draws after the 3D pass.
+class CanvasSystem : public EngineSystem {
+public:
+    CanvasSystem();
+    ~CanvasSystem() override;
+
+    // The current runtime's system, or null (no runtime, or no canvas yet).
+    static CanvasSystem* Current();
+    // The current runtime's system, made on first use.
+    static CanvasSystem& Get();
+
+    // The screen in pixels (the window's drawable size); 1280 x 720 until told otherwise.
+    Vector2Int screenSize() const { return screenSize_; }
+    void SetScreenSize(Vector2Int size);
+
+    EventSystem& events() { return *events_; }
+
+    // Root canvas placement, layout groups and fitters, and selectable visuals, for every canvas.
+    void UpdateCanvases();
+    // The same, only when some rectangle or layout input changed since the last update.
+    void UpdateLayoutIfDirty();
+
+    // Visible graphics in draw order: root canvases by sorting order, nested overriding canvases among them, and
+    // hierarchy order within a canvas.
+    std::vector<CanvasGraphicEntry> CollectGraphics();
+    // Graphics under a screen point, nearest first.
+    std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);
+    // Meshes in canvas space, batched by texture, material and clip.
+    CanvasDrawList BuildDrawList();
+
+    // Drawing needs a GL context; without a renderer (headless) the UI pass only lays out.
+    void SetRenderer(std::unique_ptr<CanvasRenderer> renderer);
+    CanvasRenderer* renderer() { return renderer_.get(); }
+
+    // Root canvases, enabled ones only, in draw order.
+    std::vector<Canvas*> RootCanvases() const;
+    void Register(Canvas* canvas);
+    void Unregister(Canvas* canvas);
+    // Fits a root canvas to the screen at its scale factor.
+    void UpdateRootCanvas(Canvas* canvas);
+
+    // After the 3D pass.
+    int SystemOrder() const override { return 1000; }
+    void OnUIPass() override;
+    void OnRender() override;
+
+private:
+    std::vector<Canvas*> ActiveRootCanvases(bool enabledOnly) const;
+    void LayoutTree(GameObject* root);
+
+    Vector2Int screenSize_{1280, 720};
+    std::unique_ptr<EventSystem> events_;
+    std::unique_ptr<CanvasRenderer> renderer_;
+    std::vector<Handle<Canvas>> canvases_;
+    uint64_t nextSequence_ = 1;
+    uint64_t laidOutVersion_ = 0;
+    bool updating_ = false;
+};
+
+}  // namespace Engine

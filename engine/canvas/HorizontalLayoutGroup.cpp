@@ -1,0 +1,18 @@
+#include "engine/canvas/HorizontalLayoutGroup.h"
+
+#include "engine/data/ComponentRegistry.h"
+
+namespace Engine {
+
+TOLVARAN_COMPONENT(HorizontalLayoutGroup, "HorizontalLayoutGroup");
+
+void HorizontalLayoutGroup::CalculateLayoutInputHorizontal() {
+    LayoutGroup::CalculateLayoutInputHorizontal();
+    CalcAlongAxis(0, false);
+}
+
+void HorizontalLayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1, false); }
+void HorizontalLayoutGroup::SetLayoutHorizontal() { SetChildrenAlongAxis(0, false); }
+void HorizontalLayoutGroup::SetLayoutVertical() { SetChildrenAlongAxis(1, false); }
+
+}  // namespace Engine

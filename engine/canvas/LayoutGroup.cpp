@@ -1,0 +1,60 @@
+#include "engine/canvas/LayoutGroup.h"
+
+#include "engine/canvas/RectTransform.h"
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+
+RectTransform* LayoutGroup::rectTransform() const { return RectTransform::Of(gameObject()); }
+
+namespace {
+bool IgnoresLayout(const GameObject* go) {
+    for (const auto& c : go->components())
+        if (auto* i = dynamic_cast<ILayoutIgnorer*>(c.get()); i && c->isActiveAndEnabled() && i->ignoreLayout())
+            return true;
+    return false;
+}
+}  // namespace
+
+void LayoutGroup::CalculateLayoutInputHorizontal() {
+    rectChildren_.clear();
+    for (Transform* child : transform()->children()) {
+        GameObject* go = child->gameObject();
+        if (!go->activeInHierarchy() || IgnoresLayout(go)) continue;
+        if (auto* rt = go->GetComponent<RectTransform>()) rectChildren_.push_back(rt);
+    }
+}
+
+void LayoutGroup::SetDirty() { RectTransform::BumpLayoutVersion(); }
+void LayoutGroup::OnEnable() { SetDirty(); }
+void LayoutGroup::OnDisable() { SetDirty(); }
+
+float LayoutGroup::GetAlignmentOnAxis(int axis) const {
+    return axis == 0 ? HorizontalAlignment(childAlignment) : VerticalAlignmentFromTop(childAlignment);
+}
+
+float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
+    const float required =
+        requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    const float available = rectTransform()->rect().size()[axis];
+    const float surplus = available - required;
+    return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
+}
+
+void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int axis) {
+    totalMin_[axis] = totalMin;
+    totalPreferred_[axis] = totalPreferred;
+    totalFlexible_[axis] = totalFlexible;
+}
+
+void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos) {
+    if (!rect) return;
+    SetChildAlongAxis(rect, axis, pos, rect->sizeDelta()[axis]);
+}
+
+void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, float size) {
+    if (!rect) return;
+    rect->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos, size);
+}
+
+}  // namespace Engine

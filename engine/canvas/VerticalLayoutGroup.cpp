@@ -1,0 +1,18 @@
+#include "engine/canvas/VerticalLayoutGroup.h"
+
+#include "engine/data/ComponentRegistry.h"
+
+namespace Engine {
+
+TOLVARAN_COMPONENT(VerticalLayoutGroup, "VerticalLayoutGroup");
+
+void VerticalLayoutGroup::CalculateLayoutInputHorizontal() {
+    LayoutGroup::CalculateLayoutInputHorizontal();
+    CalcAlongAxis(0, true);
+}
+
+void VerticalLayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1, true); }
+void VerticalLayoutGroup::SetLayoutHorizontal() { SetChildrenAlongAxis(0, true); }
+void VerticalLayoutGroup::SetLayoutVertical() { SetChildrenAlongAxis(1, true); }
+
+}  // namespace Engine
