@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -12,7 +13,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/DebugOverlay.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 #include "framework/logs/CommandScriptRunner.h"
+#include "framework/logs/ConsoleOverlay.h"
 #include "framework/logs/ScriptingCommands.h"
 
 namespace {
@@ -28,6 +34,8 @@ const char* kUsage =
     "  --script FILE       run console commands from FILE: lines 'FRAME COMMAND...' or\n"
     "                      'after EVENT [+N] COMMAND...' ('#' starts a comment)\n"
     "  --trace-events      print every raised event name\n"
+    "  --screenshot FILE   write the frame given by --at-frame (default 1) to a PNG file and go on\n"
+    "  --at-frame N        the frame of --screenshot (1 is the first frame)\n"
     "  --help              show this text\n";
 
 struct Options {
@@ -39,6 +47,9 @@ struct Options {
     std::vector<std::string> exec;
     std::vector<std::string> scripts;
     bool traceEvents = false;
+    std::string screenshot;
+    long atFrame = 1;
+    bool atFrameGiven = false;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -91,9 +102,19 @@ Options ParseArgs(int argc, char** argv) {
             o.scripts.push_back(next());
         else if (a == "--trace-events")
             o.traceEvents = true;
+        else if (a == "--screenshot") {
+            o.screenshot = next();
+            if (o.screenshot.empty()) Fail("--screenshot needs a file name");
+        } else if (a == "--at-frame") {
+            o.atFrame = ParseNumber<long>(a, next(), 1);
+            o.atFrameGiven = true;
+        }
         else
             Fail("unknown option '" + a + "'");
     }
+    if (o.atFrameGiven && o.screenshot.empty()) Fail("--at-frame goes with --screenshot");
+    if (!o.screenshot.empty() && o.frames && *o.frames < o.atFrame)
+        Fail("--at-frame " + std::to_string(o.atFrame) + " is after the last frame");
     return o;
 }
 
@@ -135,6 +156,30 @@ int main(int argc, char** argv) {
         ro.seed = opts.seed;
         ro.steppedClock = opts.headless;
         Engine::Runtime runtime(ro);
+        // Made at boot so no hook ever creates the renderer halfway through a frame.
+        auto& renderer = runtime.GetOrAddSystem<Engine::RenderSystem>();
+        std::unique_ptr<Engine::Window> window;
+        int inputListener = 0;
+        if (!opts.headless) {
+            try {
+                Engine::WindowOptions wo;
+                wo.title = "Tolvaran";
+                window = std::make_unique<Engine::Window>(wo);
+                renderer.AttachWindow(*window);
+                auto& input = Engine::InputManager::Current();
+                input.OpenSdlDevices();
+                input.SetScreenSize(window->width(), window->height());
+                inputListener = Engine::Window::AddEventListener(
+                    [](const SDL_Event& e) { Engine::InputManager::Current().HandleSdlEvent(e); });
+                auto& overlay = runtime.GetOrAddSystem<Engine::DebugOverlay>();
+                overlay.Attach(*window);
+                Keltra::Commands::ConsoleOverlay::Install(overlay);
+            } catch (const std::exception& e) {
+                std::printf("No window could be opened (%s): running headless.\n", e.what());
+                window.reset();
+            }
+        }
+        if (!opts.screenshot.empty()) renderer.RequestScreenshot(opts.screenshot, static_cast<int>(opts.atFrame));
         InstallScripting(opts);
         Tolvaran::GameSetup setup({opts.headless, opts.dataDir});
         setup.Boot();
@@ -148,7 +193,9 @@ int main(int argc, char** argv) {
                 auto now = std::chrono::steady_clock::now();
                 double delta = std::chrono::duration<double>(now - last).count();
                 last = now;
+                if (window) window->PumpEvents();
                 runtime.Tick(delta);
+                if (window) window->Present();
                 int fps = Engine::Application::targetFrameRate();
                 double budget = 1.0 / (fps > 0 ? fps : 60);
                 auto spent = std::chrono::steady_clock::now() - now;
@@ -161,6 +208,16 @@ int main(int argc, char** argv) {
         std::printf("Frames: %ld\nScene: %s\n", frame, scene ? scene->name.c_str() : "(none)");
         std::fflush(stdout);
         int code = runtime.exitCode();
+        if (!opts.screenshot.empty() && renderer.screenshotStatus() != Engine::RenderSystem::ScreenshotStatus::Written) {
+            std::fprintf(stderr, "tolvaran: the screenshot %s was not written\n", opts.screenshot.c_str());
+            if (code == 0) code = 1;
+        }
+        if (inputListener) Engine::Window::RemoveEventListener(inputListener);
+        if (window) {
+            Keltra::Commands::ConsoleOverlay::Uninstall();
+            if (auto* overlay = Engine::DebugOverlay::Find()) overlay->Detach();
+            renderer.DetachWindow();
+        }
         return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tolvaran: uncaught error: %s\n", e.what());

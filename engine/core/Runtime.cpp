@@ -82,11 +82,16 @@ void Runtime::Tick(double realDelta) {
     t.frameCount++;
     clock.AdvanceGame(dt);
 
-    auto systems = systemOrder_;
+    // Each hook walks a snapshot: a system created inside a hook (the first renderer of an explosion spawned by a
+    // collision, say) joins from the next hook on. Systems live until the runtime goes, so the pointers stay valid.
+    auto each = [this](auto&& call) {
+        auto systems = systemOrder_;
+        for (EngineSystem* s : systems) call(s);
+    };
     for (auto& hook : std::vector<std::function<void()>>(frameStartHooks)) hook();
     w.ProcessSceneLoads();
-    for (EngineSystem* s : systems) s->OnFrameStart();
-    for (EngineSystem* s : systems) s->OnInput();
+    each([](EngineSystem* s) { s->OnFrameStart(); });
+    each([](EngineSystem* s) { s->OnInput(); });
     w.RunStarts();
 
     // Fixed steps catch up with game time; at most enough for the maximum frame delta.
@@ -98,7 +103,7 @@ void Runtime::Tick(double realDelta) {
         ++steps;
         t.inFixedStep = true;
         w.RunUpdates(1);
-        for (EngineSystem* s : systemOrder_) s->OnFixedStep(t.fixedDeltaTime);
+        each([&t](EngineSystem* s) { s->OnFixedStep(t.fixedDeltaTime); });
         w.routines.RunFixed();
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = false;
@@ -113,11 +118,11 @@ void Runtime::Tick(double realDelta) {
     w.routines.RunPredicates();
     w.RunUpdates(2);
     w.routines.RunEndOfFrame();
-    for (EngineSystem* s : systemOrder_) s->OnUIPass();
-    for (EngineSystem* s : systemOrder_) s->OnRender();
+    each([](EngineSystem* s) { s->OnUIPass(); });
+    each([](EngineSystem* s) { s->OnRender(); });
     w.ProcessDelayedDestroys();
     w.ProcessDestroys();
-    for (EngineSystem* s : systemOrder_) s->OnFrameEnd();
+    each([](EngineSystem* s) { s->OnFrameEnd(); });
 }
 
 void Runtime::RunFrames(int frames) {

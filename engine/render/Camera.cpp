@@ -43,8 +43,12 @@ int Camera::allCamerasCount() {
     return rs ? static_cast<int>(rs->cameras().size()) : 0;
 }
 
-int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
-int Camera::pixelHeight() const { return targetTexture ? targetTexture->height() : Screen::height(); }
+int Camera::pixelWidth() const {
+    return targetTexture ? targetTexture->width() : Screen::width();
+}
+int Camera::pixelHeight() const {
+    return targetTexture ? targetTexture->height() : Screen::height();
+}
 
 float Camera::aspect() const {
     if (aspect_) return *aspect_;
@@ -69,27 +73,35 @@ Matrix4x4 Camera::cameraToWorldMatrix() const {
     return Matrix4x4::TRS(transform()->position(), transform()->rotation(), Vector3::one());
 }
 
-Matrix4x4 Camera::worldToCameraMatrix() const { return cameraToWorldMatrix().inverse(); }
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    return cameraToWorldMatrix().inverse();
+}
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const Vector3 view = worldToCameraMatrix().MultiplyPoint3x4(world);
     const float tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
-    // Perspective divide by the depth; a point on the camera plane has no projection, so it lands at infinity.
+    // Perspective divide by the depth; a point on the camera plane has no projection, so it lands at
+    // infinity.
     const float sx = view.x / (view.z * tanHalf * aspect());
     const float sy = view.y / (view.z * tanHalf);
     return {(sx + 1.0f) * 0.5f, (sy + 1.0f) * 0.5f, view.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
     const float tanHalf = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
     const float z = viewport.z;
-    const Vector3 view{(viewport.x * 2.0f - 1.0f) * tanHalf * aspect() * z, (viewport.y * 2.0f - 1.0f) * tanHalf * z, z};
+    const Vector3 view{(viewport.x * 2.0f - 1.0f) * tanHalf * aspect() * z,
+                       (viewport.y * 2.0f - 1.0f) * tanHalf * z, z};
     return transform()->position() + transform()->rotation() * view;
 }
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Vector3 Camera::ScreenToViewportPoint(Vector3 screen) const {
     const float w = static_cast<float>(pixelWidth()), h = static_cast<float>(pixelHeight());
@@ -105,7 +117,9 @@ Ray Camera::ViewportPointToRay(Vector3 viewport) const {
     return Ray(onNear, onNear - transform()->position());
 }
 
-Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+Ray Camera::ScreenPointToRay(Vector3 screen) const {
+    return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
 
 void Camera::Reflect(Reflector<Camera>& r) {
     r.Field("fieldOfView", &Camera::fieldOfView)
@@ -117,10 +131,13 @@ void Camera::Reflect(Reflector<Camera>& r) {
         .Field("depth", &Camera::depth);
     r.Property<std::vector<float>>(
         "layerCullDistances",
-        [](const Camera& c) { return std::vector<float>(c.layerCullDistances.begin(), c.layerCullDistances.end()); },
+        [](const Camera& c) {
+            return std::vector<float>(c.layerCullDistances.begin(), c.layerCullDistances.end());
+        },
         [](Camera& c, std::vector<float> d) {
             c.layerCullDistances.fill(0.0f);
-            for (size_t i = 0; i < d.size() && i < c.layerCullDistances.size(); ++i) c.layerCullDistances[i] = d[i];
+            for (size_t i = 0; i < d.size() && i < c.layerCullDistances.size(); ++i)
+                c.layerCullDistances[i] = d[i];
         });
 }
 

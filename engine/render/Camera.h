@@ -17,9 +17,9 @@ namespace Engine {
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
 
 // A perspective view of the scene. Camera space is left-handed like the world: the camera looks down its +Z.
-// Screen points are in pixels from the bottom-left corner of the camera's target (the screen, or targetTexture)
-// with z the distance in front of the camera; viewport points are the same in [0, 1]. All of the maths works
-// without a GL context.
+// Screen points are in pixels from the bottom-left corner of the camera's target (the screen, or
+// targetTexture) with z the distance in front of the camera; viewport points are the same in [0, 1]. All of
+// the maths works without a GL context.
 class Camera : public Behaviour {
 public:
     const char* TypeName() const override { return "Camera"; }

@@ -21,8 +21,8 @@ public:
     // `depthTest`, drawn on top otherwise.
     static void DrawLine(Vector3 from, Vector3 to, Color color = Color::white(), float duration = 0.0f,
                          bool depthTest = true);
-    static void DrawRay(Vector3 origin, Vector3 direction, Color color = Color::white(), float duration = 0.0f,
-                        bool depthTest = true) {
+    static void DrawRay(Vector3 origin, Vector3 direction, Color color = Color::white(),
+                        float duration = 0.0f, bool depthTest = true) {
         DrawLine(origin, origin + direction, color, duration, depthTest);
     }
     static const std::vector<Line>& lines();

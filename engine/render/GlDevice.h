@@ -53,8 +53,8 @@ public:
     struct ParticleVertex {
         float x, y, z, u, v, r, g, b, a;
     };
-    void DrawParticles(const Matrix4x4& viewProjection, const std::vector<ParticleVertex>& quads, bool additive,
-                       const std::shared_ptr<Texture2D>& texture);
+    void DrawParticles(const Matrix4x4& viewProjection, const std::vector<ParticleVertex>& quads,
+                       bool additive, const std::shared_ptr<Texture2D>& texture);
     void DrawLines(const Matrix4x4& viewProjection, const std::vector<DebugLines::Line>& lines);
 
     unsigned int TextureHandle(const std::shared_ptr<Texture2D>& texture);

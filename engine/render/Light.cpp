@@ -10,7 +10,9 @@ Light::~Light() {
     if (RenderSystem* rs = RenderSystem::Find()) rs->Unregister(this);
 }
 
-Vector3 Light::direction() const { return transform()->forward(); }
+Vector3 Light::direction() const {
+    return transform()->forward();
+}
 
 void Light::OnEnable() {
     if (RenderSystem* rs = RenderSystem::Current()) rs->Register(this);

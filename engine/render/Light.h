@@ -22,7 +22,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Reflect(Reflector<Light>& r) { r.Field("color", &Light::color).Field("intensity", &Light::intensity); }
+    static void Reflect(Reflector<Light>& r) {
+        r.Field("color", &Light::color).Field("intensity", &Light::intensity);
+    }
 };
 
 }  // namespace Engine

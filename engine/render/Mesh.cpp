@@ -73,7 +73,8 @@ void RoundBody(Builder& b, int slices, const std::vector<float>& ringTheta, Offs
         const float theta = ringTheta[i];
         for (int j = 0; j <= slices; ++j) {
             const float phi = Mathf::PI * 2.0f * j / slices;
-            const Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+            const Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta),
+                            std::sin(theta) * std::sin(phi)};
             b.Add(n * radius + Vector3{0, offsetOf(i), 0}, n,
                   {static_cast<float>(j) / slices, 1.0f - static_cast<float>(i) / (rings - 1)});
         }
@@ -91,7 +92,8 @@ std::shared_ptr<Mesh> BuildSphere() {
     const int stacks = 16;
     std::vector<float> theta;
     for (int i = 0; i <= stacks; ++i) theta.push_back(Mathf::PI * i / stacks);
-    RoundBody(b, 24, theta, [](int) { return 0.0f; }, 0.5f);
+    RoundBody(
+        b, 24, theta, [](int) { return 0.0f; }, 0.5f);
     return b.Finish("Sphere");
 }
 
@@ -101,8 +103,10 @@ std::shared_ptr<Mesh> BuildCapsule() {
     std::vector<float> theta;
     for (int i = 0; i <= half; ++i) theta.push_back(Mathf::PI * 0.5f * i / half);
     for (int i = 0; i <= half; ++i) theta.push_back(Mathf::PI * 0.5f + Mathf::PI * 0.5f * i / half);
-    // Rings of the top hemisphere sit 0.5 up, the bottom ones 0.5 down; the band between is the straight side.
-    RoundBody(b, 24, theta, [half](int ring) { return ring <= half ? 0.5f : -0.5f; }, 0.5f);
+    // Rings of the top hemisphere sit 0.5 up, the bottom ones 0.5 down; the band between is the straight
+    // side.
+    RoundBody(
+        b, 24, theta, [half](int ring) { return ring <= half ? 0.5f : -0.5f; }, 0.5f);
     return b.Finish("Capsule");
 }
 
@@ -146,19 +150,22 @@ std::shared_ptr<Mesh> BuildQuad() {
     return b.Finish("Quad");
 }
 
-constexpr std::array<const char*, 6> kPrimitiveNames = {"Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+constexpr std::array<const char*, 6> kPrimitiveNames = {"Box",      "Sphere", "Capsule",
+                                                        "Cylinder", "Plane",  "Quad"};
 
 }  // namespace
 
 Mesh::Mesh() : id_(nextMeshId++) {}
 
 std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
-    static const std::array<std::shared_ptr<Mesh>, 6> meshes = {BuildBox(),      BuildSphere(), BuildCapsule(),
-                                                                BuildCylinder(), BuildPlane(),  BuildQuad()};
+    static const std::array<std::shared_ptr<Mesh>, 6> meshes = {
+        BuildBox(), BuildSphere(), BuildCapsule(), BuildCylinder(), BuildPlane(), BuildQuad()};
     return meshes[static_cast<size_t>(type)];
 }
 
-const char* Mesh::PrimitiveName(PrimitiveType type) { return kPrimitiveNames[static_cast<size_t>(type)]; }
+const char* Mesh::PrimitiveName(PrimitiveType type) {
+    return kPrimitiveNames[static_cast<size_t>(type)];
+}
 
 std::optional<PrimitiveType> Mesh::PrimitiveFromName(const std::string& name) {
     for (size_t i = 0; i < kPrimitiveNames.size(); ++i)
@@ -170,7 +177,8 @@ void Mesh::SetVertices(std::vector<Vector3> v) {
     vertices_ = std::move(v);
     for (uint32_t i : triangles_)
         if (i >= vertices_.size()) {
-            EngineLog::Warning("Mesh '" + name + "': fewer vertices than the triangles use; triangles cleared");
+            EngineLog::Warning("Mesh '" + name +
+                               "': fewer vertices than the triangles use; triangles cleared");
             triangles_.clear();
             break;
         }
@@ -189,7 +197,8 @@ void Mesh::SetUV(std::vector<Vector2> uv) {
 }
 
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
-    if (indices.size() % 3 != 0) throw std::invalid_argument("Mesh triangles need a multiple of three indices");
+    if (indices.size() % 3 != 0)
+        throw std::invalid_argument("Mesh triangles need a multiple of three indices");
     for (uint32_t i : indices)
         if (i >= vertices_.size()) throw std::out_of_range("Mesh triangle index past the vertex list");
     triangles_ = std::move(indices);

@@ -12,8 +12,8 @@
 
 namespace Engine {
 
-// The built-in shapes, sized like the usual engine primitives: a unit box, a sphere of diameter 1, a capsule and
-// a cylinder 2 high and 1 wide along Y, a 10 x 10 plane facing up and a unit quad in XY facing -Z.
+// The built-in shapes, sized like the usual engine primitives: a unit box, a sphere of diameter 1, a capsule
+// and a cylinder 2 high and 1 wide along Y, a 10 x 10 plane facing up and a unit quad in XY facing -Z.
 enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 
 // Triangle geometry on the CPU; the renderer uploads it when it first draws it and again after a change.

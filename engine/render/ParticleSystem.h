@@ -13,9 +13,9 @@
 
 namespace Engine {
 
-// A simple particle effect drawn as camera-facing billboards (explosions, flames, smoke, sparks). Particles live
-// in world space, so they stay where they were emitted when the emitter moves. The quality level's effect detail
-// scales how many particles the rate and the burst emit.
+// A simple particle effect drawn as camera-facing billboards (explosions, flames, smoke, sparks). Particles
+// live in world space, so they stay where they were emitted when the emitter moves. The quality level's
+// effect detail scales how many particles the rate and the burst emit.
 class ParticleSystem : public Behaviour {
 public:
     const char* TypeName() const override { return "ParticleSystem"; }

@@ -28,7 +28,9 @@ std::vector<std::string> QualitySettings::names() {
     return out;
 }
 
-int QualitySettings::GetQualityLevel() { return Level(); }
+int QualitySettings::GetQualityLevel() {
+    return Level();
+}
 
 void QualitySettings::SetQualityLevel(int index) {
     if (index < 0 || index >= count()) {

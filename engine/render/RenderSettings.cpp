@@ -9,7 +9,11 @@ Color& Ambient() {
 }
 }  // namespace
 
-Color RenderSettings::ambientLight() { return Ambient(); }
-void RenderSettings::SetAmbientLight(Color color) { Ambient() = color; }
+Color RenderSettings::ambientLight() {
+    return Ambient();
+}
+void RenderSettings::SetAmbientLight(Color color) {
+    Ambient() = color;
+}
 
 }  // namespace Engine

@@ -34,16 +34,17 @@ std::array<Plane, 6> FrustumPlanes(const Matrix4x4& m) {
     int k = 0;
     for (int row = 0; row < 3; ++row)
         for (float sign : {1.0f, -1.0f}) {
-            planes[k++] = {{m(3, 0) + sign * m(row, 0), m(3, 1) + sign * m(row, 1), m(3, 2) + sign * m(row, 2)},
-                           m(3, 3) + sign * m(row, 3)};
+            planes[k++] = {
+                {m(3, 0) + sign * m(row, 0), m(3, 1) + sign * m(row, 1), m(3, 2) + sign * m(row, 2)},
+                m(3, 3) + sign * m(row, 3)};
         }
     return planes;
 }
 
 bool OutsideFrustum(const std::array<Plane, 6>& planes, const Bounds& b) {
     for (const Plane& p : planes) {
-        const float reach = std::fabs(p.n.x) * b.extents.x + std::fabs(p.n.y) * b.extents.y +
-                            std::fabs(p.n.z) * b.extents.z;
+        const float reach =
+            std::fabs(p.n.x) * b.extents.x + std::fabs(p.n.y) * b.extents.y + std::fabs(p.n.z) * b.extents.z;
         if (Vector3::Dot(p.n, b.center) + p.d + reach < 0) return true;
     }
     return false;
@@ -98,15 +99,21 @@ RenderSystem* RenderSystem::Find() {
 void RenderSystem::Register(Camera* c) {
     if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
 }
-void RenderSystem::Unregister(Camera* c) { std::erase(cameras_, c); }
+void RenderSystem::Unregister(Camera* c) {
+    std::erase(cameras_, c);
+}
 void RenderSystem::Register(Light* l) {
     if (std::find(lights_.begin(), lights_.end(), l) == lights_.end()) lights_.push_back(l);
 }
-void RenderSystem::Unregister(Light* l) { std::erase(lights_, l); }
+void RenderSystem::Unregister(Light* l) {
+    std::erase(lights_, l);
+}
 void RenderSystem::Register(ParticleSystem* p) {
     if (std::find(particles_.begin(), particles_.end(), p) == particles_.end()) particles_.push_back(p);
 }
-void RenderSystem::Unregister(ParticleSystem* p) { std::erase(particles_, p); }
+void RenderSystem::Unregister(ParticleSystem* p) {
+    std::erase(particles_, p);
+}
 
 void RenderSystem::Register(MeshRenderer* r) {
     if (r->registryIndex_ >= 0) return;
@@ -187,8 +194,9 @@ bool RenderSystem::Culled(const Item& item, const Camera& camera, const Matrix4x
     if (distance > 0) {
         const Vector3 forward = camera.transform()->forward();
         const Vector3 e = item.bounds.extents;
-        const float nearest = Vector3::Dot(item.bounds.center - camera.transform()->position(), forward) -
-                              (std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z);
+        const float nearest =
+            Vector3::Dot(item.bounds.center - camera.transform()->position(), forward) -
+            (std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z);
         if (nearest > distance) return true;
     }
     return frustumCulling && OutsideFrustum(FrustumPlanes(viewProjection), item.bounds);
@@ -260,8 +268,10 @@ void RenderSystem::Draw() {
     const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
     const bool scaled = sw != w || sh != h;
-    if (scaled) device_->EnsureTarget(targets_->scene, sw, sh);
-    else device_->ReleaseTarget(targets_->scene);
+    if (scaled)
+        device_->EnsureTarget(targets_->scene, sw, sh);
+    else
+        device_->ReleaseTarget(targets_->scene);
     const GlDevice::Target& scene = scaled ? targets_->scene : targets_->frame;
     device_->Bind(scene);
     device_->Clear(true, true, Color::black());
@@ -286,8 +296,10 @@ void RenderSystem::DrawCamera(const Camera& camera, bool onScreen) {
     std::vector<const Item*> visible;
     visible.reserve(items_.size());
     for (const Item& item : items_) {
-        if (Culled(item, camera, vp)) ++stats_.renderersCulled;
-        else visible.push_back(&item);
+        if (Culled(item, camera, vp))
+            ++stats_.renderersCulled;
+        else
+            visible.push_back(&item);
     }
     // Fewer buffer switches: draw each mesh's users together.
     std::sort(visible.begin(), visible.end(),
@@ -312,7 +324,8 @@ void RenderSystem::DrawParticles(const Camera& camera, const Matrix4x4& viewProj
     for (ParticleSystem* p : particles_)
         if (p->particleCount() > 0 && camera.IsLayerVisible(p->gameObject()->layer))
             systems.emplace_back(Vector3::Dot(p->transform()->position() - eye, forward), p);
-    std::stable_sort(systems.begin(), systems.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(systems.begin(), systems.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
 
     std::vector<std::pair<float, const ParticleSystem::Particle*>> order;
     std::vector<GlDevice::ParticleVertex> quads;
@@ -331,7 +344,8 @@ void RenderSystem::DrawParticles(const Camera& camera, const Matrix4x4& viewProj
                                         p->position - r + u};
             const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int k : {0, 1, 2, 0, 2, 3})
-                quads.push_back({corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
+                quads.push_back(
+                    {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
         }
         if (quads.empty()) continue;
         device_->DrawParticles(viewProjection, quads, system->additive, system->texture);

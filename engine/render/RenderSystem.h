@@ -24,12 +24,13 @@ class Window;
 
 // The renderer: after the UI pass of every frame it draws each enabled camera (off-screen ones into their
 // textures, then the on-screen ones by depth into the frame), and at the end of the frame writes requested
-// screenshots and hands the frame to the window. It draws only with a GL context: an attached window, or, in a
-// headless run, an off-screen context it opens for a requested screenshot. Without one it draws nothing, while
-// cameras, culling and effects keep working on the CPU.
+// screenshots and hands the frame to the window. It draws only with a GL context: an attached window, or, in
+// a headless run, an off-screen context it opens for a requested screenshot. Without one it draws nothing,
+// while cameras, culling and effects keep working on the CPU.
 //
-// Overlays (UI canvas, console) are systems with a higher SystemOrder: in their OnRender the frame's target is
-// bound with a full-frame viewport whenever drawing() is true, and whatever they draw is in the screenshot.
+// Overlays (UI canvas, console) are systems with a higher SystemOrder: in their OnRender the frame's target
+// is bound with a full-frame viewport whenever drawing() is true, and whatever they draw is in the
+// screenshot.
 class RenderSystem : public EngineSystem {
 public:
     static constexpr int kSystemOrder = -1000;
@@ -55,7 +56,8 @@ public:
     // True from this system's OnRender to the end of a frame it drew.
     bool drawing() const { return drawing_; }
 
-    // Writes the frame whose Time::frameCount() is `frame` (or the next drawn one if that has passed) to a PNG.
+    // Writes the frame whose Time::frameCount() is `frame` (or the next drawn one if that has passed) to a
+    // PNG.
     void RequestScreenshot(std::string path, int frame);
     enum class ScreenshotStatus { None, Pending, Written, Failed };
     // Of the last request: pending until its frame, then written or failed (the reason is logged).

@@ -17,12 +17,8 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
 }
 
 void RenderTexture::SetSize(int width, int height) {
-    width = std::max(1, width);
-    height = std::max(1, height);
-    if (width == width_ && height == height_) return;
-    width_ = width;
-    height_ = height;
-    ++version_;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
 }
 
 }  // namespace Engine

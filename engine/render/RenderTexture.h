@@ -5,8 +5,8 @@
 
 namespace Engine {
 
-// An off-screen colour and depth target a camera draws into (model views, picture-in-picture). Its pixels live
-// on the GPU; read them back with RenderSystem::ReadPixels.
+// An off-screen colour and depth target a camera draws into (model views, picture-in-picture). Its pixels
+// live on the GPU; read them back with RenderSystem::ReadPixels.
 class RenderTexture {
 public:
     // Sizes below one pixel become one pixel.
@@ -17,13 +17,11 @@ public:
     void SetSize(int width, int height);
 
     uint64_t id() const { return id_; }
-    uint32_t version() const { return version_; }
 
 private:
     RenderTexture(int width, int height);
     int width_, height_;
     uint64_t id_;
-    uint32_t version_ = 0;
 };
 
 }  // namespace Engine

@@ -15,9 +15,15 @@ ScreenState& State() {
 }
 }  // namespace
 
-int Screen::width() { return State().width; }
-int Screen::height() { return State().height; }
-bool Screen::fullScreen() { return State().fullScreen; }
+int Screen::width() {
+    return State().width;
+}
+int Screen::height() {
+    return State().height;
+}
+bool Screen::fullScreen() {
+    return State().fullScreen;
+}
 
 void Screen::SetResolution(int width, int height, bool fullScreen) {
     if (width < 1 || height < 1) return;
@@ -37,6 +43,8 @@ void Screen::NotifySize(int width, int height, bool fullScreen) {
     s.fullScreen = fullScreen;
 }
 
-void Screen::SetResolutionHandler(ResolutionHandler handler) { State().handler = std::move(handler); }
+void Screen::SetResolutionHandler(ResolutionHandler handler) {
+    State().handler = std::move(handler);
+}
 
 }  // namespace Engine

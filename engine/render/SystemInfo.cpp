@@ -16,6 +16,8 @@ int SystemInfo::systemMemorySize() {
     return SDL_GetSystemRAM();
 }
 
-void SystemInfo::SetSystemMemorySizeOverride(std::optional<int> megabytes) { Override() = megabytes; }
+void SystemInfo::SetSystemMemorySizeOverride(std::optional<int> megabytes) {
+    Override() = megabytes;
+}
 
 }  // namespace Engine

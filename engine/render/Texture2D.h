@@ -17,7 +17,8 @@ class Texture2D {
 public:
     static std::shared_ptr<Texture2D> Create(int width, int height, Color32 fill = {255, 255, 255, 255});
     static std::shared_ptr<Texture2D> FromPixels(PixelBuffer pixels);
-    // Loads a PNG once per path and shares it while anyone holds it; null (and a log line) when it cannot be read.
+    // Loads a PNG once per path and shares it while anyone holds it; null (and a log line) when it cannot be
+    // read.
     static std::shared_ptr<Texture2D> Load(const std::string& path);
 
     std::string name;

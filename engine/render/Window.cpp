@@ -73,8 +73,8 @@ Window::Window(WindowOptions options) : options_(std::move(options)) {
     if (options_.hidden || options_.offscreen) flags |= SDL_WINDOW_HIDDEN;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.width < 1 ? 1 : options_.width, options_.height < 1 ? 1 : options_.height,
-                               flags);
+                               options_.width < 1 ? 1 : options_.width,
+                               options_.height < 1 ? 1 : options_.height, flags);
     if (!window_) {
         std::string error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -130,7 +130,9 @@ std::unique_ptr<Window> Window::CreateOffscreen(int width, int height) {
     }
 }
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window_, context_);
+}
 
 int Window::width() const {
     int w = 0, h = 0;
@@ -144,7 +146,9 @@ int Window::height() const {
     return h;
 }
 
-const char* Window::videoDriver() const { return SDL_GetCurrentVideoDriver(); }
+const char* Window::videoDriver() const {
+    return SDL_GetCurrentVideoDriver();
+}
 
 void Window::ReportSize() {
     if (ownsScreen_) Screen::NotifySize(width(), height(), fullscreen_);
@@ -173,7 +177,9 @@ bool Window::SetVSync(bool on) {
     return vsync_ == on;
 }
 
-void Window::Present() { SDL_GL_SwapWindow(window_); }
+void Window::Present() {
+    SDL_GL_SwapWindow(window_);
+}
 
 void Window::HandleWindowEvent(const SDL_Event& e) {
     if (e.window.windowID != SDL_GetWindowID(window_)) return;

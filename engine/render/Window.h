@@ -24,9 +24,9 @@ struct WindowOptions {
     bool offscreen = false;
 };
 
-// The game's window and its OpenGL 3.3 core context (SDL2). The first window open keeps Screen's size current.
-// Without a display a plain window falls back to the off-screen driver, so the same code runs under Xvfb,
-// on a desktop and on a machine with neither.
+// The game's window and its OpenGL 3.3 core context (SDL2). The first window open keeps Screen's size
+// current. Without a display a plain window falls back to the off-screen driver, so the same code runs under
+// Xvfb, on a desktop and on a machine with neither.
 class Window {
 public:
     // Throws std::runtime_error when no window or no GL 3.3 context can be made.
@@ -62,7 +62,8 @@ public:
     SDL_Window* sdlWindow() const { return window_; }
     void* glContext() const { return context_; }
 
-    // Every SDL event the window pumps, for the input layer and overlays. Listeners are shared by all windows.
+    // Every SDL event the window pumps, for the input layer and overlays. Listeners are shared by all
+    // windows.
     using EventListener = std::function<void(const SDL_Event&)>;
     static int AddEventListener(EventListener listener);
     static void RemoveEventListener(int token);

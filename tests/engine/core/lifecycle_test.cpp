@@ -181,3 +181,22 @@ TEST_F(Lifecycle, QuitNotifiesEveryAwokenComponentOnce) {
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(Application::isQuitting());
 }
+
+namespace {
+struct LateSystem : EngineSystem {
+    int renders = 0;
+    void OnRender() override { ++renders; }
+};
+struct SpawningSystem : EngineSystem {
+    void OnFixedStep(float) override {
+        for (int i = 0; i < 8; ++i) Runtime::Current()->GetOrAddSystem<LateSystem>();
+    }
+};
+}  // namespace
+
+TEST_F(Lifecycle, ASystemCreatedInsideAHookJoinsSafely) {
+    runtime->GetOrAddSystem<SpawningSystem>();
+    Frames(3);
+    ASSERT_NE(runtime->GetSystem<LateSystem>(), nullptr);
+    EXPECT_EQ(runtime->GetSystem<LateSystem>()->renders, 2);  // no fixed step in the first frame of 1/60 s
+}

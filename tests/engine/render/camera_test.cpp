@@ -1,7 +1,8 @@
+#include "engine/render/Camera.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
-#include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "tests/support/TestRuntime.h"
@@ -42,10 +43,10 @@ TEST_F(CameraTest, ProjectsKnownPointsInALeftHandedView) {
         Vector3 world, screen;
     };
     const Case cases[] = {
-        {{0, 0, 5}, {100, 50, 5}},    // straight ahead: the centre
-        {{5, 0, 5}, {150, 50, 5}},    // +X is to the right
-        {{10, 0, 5}, {200, 50, 5}},   // the right edge
-        {{-10, 5, 5}, {0, 100, 5}},   // top-left corner
+        {{0, 0, 5}, {100, 50, 5}},   // straight ahead: the centre
+        {{5, 0, 5}, {150, 50, 5}},   // +X is to the right
+        {{10, 0, 5}, {200, 50, 5}},  // the right edge
+        {{-10, 5, 5}, {0, 100, 5}},  // top-left corner
         {{0, -2.5f, 5}, {100, 25, 5}},
     };
     for (const Case& c : cases) ExpectNear(cam->WorldToScreenPoint(c.world), c.screen, 1e-3f);
@@ -58,7 +59,8 @@ TEST_F(CameraTest, ScreenPointsRoundTripThroughRaysAndWorldPoints) {
     const Vector3 forward = cam->transform()->forward();
     for (Vector3 s : {Vector3{400, 300, 0}, Vector3{0, 0, 0}, Vector3{799, 10, 0}, Vector3{123, 456, 0}}) {
         const Ray ray = cam->ScreenPointToRay(s);
-        EXPECT_NEAR(Vector3::Dot(ray.origin - cam->transform()->position(), forward), cam->nearClipPlane, 1e-4f)
+        EXPECT_NEAR(Vector3::Dot(ray.origin - cam->transform()->position(), forward), cam->nearClipPlane,
+                    1e-4f)
             << "rays start on the near plane";
         for (float along : {1.0f, 20.0f, 300.0f}) {
             const Vector3 back = cam->WorldToScreenPoint(ray.GetPoint(along));
