@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -65,8 +66,9 @@ btTransform ColliderWorldPose(const Collider* c, const Vector3& center) {
 
 // Calls `message` on every component of the object, if it is active; components may come and go meanwhile.
 template <class F>
-void SendToObject(GameObject* go, F&& message) {
-    if (!go || !Object::IsAlive(go) || !go->activeInHierarchy()) return;
+void SendToObject(const Handle<GameObject>& target, F&& message) {
+    GameObject* go = target.Get();
+    if (!go || !go->activeInHierarchy()) return;
     std::vector<Handle<Component>> targets;
     targets.reserve(go->components().size());
     for (const auto& c : go->components()) targets.emplace_back(c.get());
@@ -157,6 +159,7 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld& PhysicsWorld::Current() {
     Runtime* runtime = Runtime::Current();
     if (!runtime) throw std::logic_error("no engine runtime is running");
+    World::Current();  // the main-thread check of development builds
     return runtime->GetOrAddSystem<PhysicsWorld>();
 }
 
@@ -1255,31 +1258,35 @@ void PhysicsWorld::DispatchPair(const PairState& p, bool enter) {
     if (!Object::IsAlive(p.ida) || !Object::IsAlive(p.idb)) return;
     Collider* a = p.a;
     Collider* b = p.b;
-    Rigidbody* bodyA = a->owner_;
-    Rigidbody* bodyB = b->owner_;
-    GameObject* objA = a->gameObject();
-    GameObject* objB = b->gameObject();
-    GameObject* carrierA = bodyA && bodyA->gameObject() != objA ? bodyA->gameObject() : nullptr;
-    GameObject* carrierB = bodyB && bodyB->gameObject() != objB ? bodyB->gameObject() : nullptr;
+    const Handle<Rigidbody> bodyA = a->owner_, bodyB = b->owner_;
+    const Handle<GameObject> objA = a->gameObject(), objB = b->gameObject();
+    const Handle<GameObject> carrierA =
+        bodyA && bodyA->gameObject() != a->gameObject() ? bodyA->gameObject() : nullptr;
+    const Handle<GameObject> carrierB =
+        bodyB && bodyB->gameObject() != b->gameObject() ? bodyB->gameObject() : nullptr;
+    // A callback may destroy either side on the spot; the rest of the pair's messages then have no subject.
+    const auto intact = [&] {
+        return Object::IsAlive(p.ida) && Object::IsAlive(p.idb) &&
+               bodyA.WasSet() == static_cast<bool>(bodyA) && bodyB.WasSet() == static_cast<bool>(bodyB);
+    };
+    const Handle<GameObject>* sides[4] = {&objA, &carrierA, &objB, &carrierB};
     if (p.trigger) {
-        auto toA = [&](Component* c) { enter ? c->OnTriggerEnter(b) : c->OnTriggerExit(b); };
-        auto toB = [&](Component* c) { enter ? c->OnTriggerEnter(a) : c->OnTriggerExit(a); };
-        SendToObject(objA, toA);
-        SendToObject(carrierA, toA);
-        SendToObject(objB, toB);
-        SendToObject(carrierB, toB);
+        for (int i = 0; i < 4 && intact(); ++i) {
+            Collider* other = i < 2 ? b : a;
+            SendToObject(*sides[i],
+                         [&](Component* c) { enter ? c->OnTriggerEnter(other) : c->OnTriggerExit(other); });
+        }
         return;
     }
     const Vector3 va = bodyA ? bodyA->preStepVelocity_ : Vector3::zero();
     const Vector3 vb = bodyB ? bodyB->preStepVelocity_ : Vector3::zero();
-    Collision forA{b, bodyB, va - vb, enter ? p.impulse : Vector3::zero()};
-    Collision forB{a, bodyA, vb - va, enter ? -p.impulse : Vector3::zero()};
-    auto toA = [&](Component* c) { enter ? c->OnCollisionEnter(forA) : c->OnCollisionExit(forA); };
-    auto toB = [&](Component* c) { enter ? c->OnCollisionEnter(forB) : c->OnCollisionExit(forB); };
-    SendToObject(objA, toA);
-    SendToObject(carrierA, toA);
-    SendToObject(objB, toB);
-    SendToObject(carrierB, toB);
+    const Collision forA{b, bodyB.Get(), va - vb, enter ? p.impulse : Vector3::zero()};
+    const Collision forB{a, bodyA.Get(), vb - va, enter ? -p.impulse : Vector3::zero()};
+    for (int i = 0; i < 4 && intact(); ++i) {
+        const Collision& record = i < 2 ? forA : forB;
+        SendToObject(*sides[i],
+                     [&](Component* c) { enter ? c->OnCollisionEnter(record) : c->OnCollisionExit(record); });
+    }
 }
 
 }  // namespace Engine

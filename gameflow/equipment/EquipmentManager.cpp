@@ -174,6 +174,8 @@ void RunSaver() {
                 hook = s.afterCollectHook;
             }
             if (hook) hook();
+            // The storage folder may have gone since start-up; without it the write would fail.
+            FileStorage::CreateDirectory("");
             if (!FileStorage::SaveString(EquipmentManager::saveFileName, text))
                 log.Error("could not write the saved items; the next change saves them again", "SaveData");
         } catch (const std::exception& e) {

@@ -14,6 +14,9 @@ namespace Keltra::Equipment {
 // change made while a save writes gets another pass, and a pending save is written at once when the
 // application pauses or quits. The maps are changed on the main thread under the inventory's lock. A name
 // holding a line feed, U+001E or U+001F could not be saved as one line and is refused (logged).
+//
+// Console value (development builds, "value items"), registered by Init: the permanent items as
+// "name=count,name=count" in file order.
 class EquipmentManager {
 public:
     static constexpr const char* saveFileName = "EquipmentManager.SavedData";

@@ -5,6 +5,8 @@
 // gradually over real seconds (the reward window), and around rewarded videos, and tells the game with
 // "TimePaused" and "TimeResumed". Paused is the scale 1.4e-45 (the smallest positive float), not 0, so code
 // that divides by the frame time never divides by zero; running is 1. Main thread.
+//
+// Console values (development builds, "value NAME"), registered by Init: time.scale, time.paused.
 class TimeScaleManager {
 public:
     static constexpr float kPausedTimeScale = 1.4e-45f;

@@ -21,6 +21,9 @@ namespace Keltra::Input {
 // A scene singleton whose state is static: readers use the static members without a reference to it.
 // Input is on while the component is enabled; possession, cut scenes and the console turn it off and on as a
 // whole with DisableInput and EnableInput. Main thread.
+//
+// Console values (development builds, "value NAME"), registered when it is created: input.enabled,
+// input.movement (merged movement "x,y"), input.rotation (control rotation "pitch,yaw").
 class InputSystem : public Engine::Behaviour {
 public:
     static constexpr float kDefaultSensitivity = 5.0f;

@@ -35,6 +35,23 @@ TEST_F(ContactsTest, DroppedBoxRaisesOneCollisionEnterWithItsImpact) {
     EXPECT_NEAR(groundProbe->events.front().collision.impulse.y, -c.impulse.y, 1e-4f);
 }
 
+// Removes whatever it touches at once.
+class Eraser : public Behaviour {
+public:
+    void OnCollisionEnter(const Collision& c) override { Object::DestroyImmediate(c.gameObject()); }
+};
+
+TEST_F(ContactsTest, ACallbackMayDestroyTheOtherSideOnTheSpot) {
+    GameObject* mine = MakeBox("Mine", {0, 0, 0}, 0, {4, 1, 4});
+    Handle<Probe> mineProbe = mine->AddComponent<Probe>();
+    GameObject* box = MakeBox("Box", {0, 1.5f, 0}, 1);
+    box->AddComponent<Eraser>();
+    Steps(60);
+    EXPECT_FALSE(mineProbe);
+    // With the mine gone the box falls on.
+    EXPECT_LT(box->transform()->position().y, -1.0f);
+}
+
 TEST_F(ContactsTest, BodiesCollideWithMassesAndExitWhenTheyPart) {
     Physics::SetGravity(Vector3::zero());
     GameObject* light = MakeBox("Light", {0, 0, 0}, 1);

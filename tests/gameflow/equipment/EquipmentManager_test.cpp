@@ -249,6 +249,16 @@ TEST_F(EquipmentTest, AChangeWhileTheFileIsWrittenIsOnDiskAfterwards) {
     EXPECT_EQ(EquipmentManager::GetItems(), (Items{{"Grenade", 1}, {"MedKit", 1}}));
 }
 
+TEST_F(EquipmentTest, ASaveAfterTheStorageFolderWasRemovedStillLands) {
+    EquipmentManager::Init();
+    fs::remove_all(SaveFile().parent_path());
+    EquipmentManager::AddItem("ArmorKit", 1);
+    EquipmentManager::WaitForSave();
+    EXPECT_EQ(Raw(),
+              "ArmorKit\x1f"
+              "1\n");
+}
+
 TEST_F(EquipmentTest, PendingChangesAreWrittenAtPauseAndQuit) {
     EquipmentManager::Init();
     EquipmentManager::AddItem("Grenade", 2);

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "framework/events/EventArgs.h"
+
+// Asks the game manager for a scene by raising "LoadGameScene", and refuses a second request of the same kind
+// until the first one has finished ("GameSceneLoaded", or "MenuSceneLoaded" for the menu). A request whose
+// completion never comes keeps further ones of its kind refused. Main thread only.
+class SceneHelper {
+public:
+    static Keltra::Events::EventArgs<std::string> loadSceneArgs;
+    static bool isLoadingScene;
+    static bool isLoadingMenu;
+
+    static void LoadGameScene(const std::string& sceneName);
+    static void LoadMenuScene();
+
+    // Flags cleared and pending completion listeners removed (tests start each case from nothing).
+    static void ResetForTests();
+
+private:
+    static void OnGameSceneLoaded();
+    static void OnMenuSceneLoaded();
+};
