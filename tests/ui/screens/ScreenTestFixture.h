@@ -12,6 +12,7 @@
 #include "engine/canvas/Image.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Screen.h"
 #include "framework/events/EventSystem.h"
 #include "tests/support/TestRuntime.h"
 
@@ -22,13 +23,14 @@ class ScreenTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        Engine::CanvasSystem::Get().SetScreenSize({1280, 720});
+        Engine::Screen::SetResolution(1280, 720, false);
         observer = Keltra::Events::EventSystem::AddRaiseObserver(
             [this](std::string_view name) { raised.emplace_back(name); });
     }
     void TearDown() override {
         Keltra::Events::EventSystem::RemoveRaiseObserver(observer);
         RuntimeTest::TearDown();
+        Engine::Screen::SetResolution(Engine::Screen::kDefaultWidth, Engine::Screen::kDefaultHeight, false);
     }
 
     int Count(const std::string& name) const {
