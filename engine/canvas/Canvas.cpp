@@ -17,7 +17,9 @@ Canvas* ParentCanvas(const Canvas* c) {
 }
 }  // namespace
 
-bool Canvas::isRootCanvas() const { return ParentCanvas(this) == nullptr; }
+bool Canvas::isRootCanvas() const {
+    return ParentCanvas(this) == nullptr;
+}
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
@@ -28,7 +30,8 @@ Canvas* Canvas::rootCanvas() const {
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
     if (auto* scaler = root->GetComponent<CanvasScaler>(); scaler && scaler->enabled()) {
-        if (CanvasSystem* system = CanvasSystem::Current()) return scaler->ComputeScaleFactor(system->screenSize());
+        if (CanvasSystem* system = CanvasSystem::Current())
+            return scaler->ComputeScaleFactor(system->screenSize());
     }
     return root->scaleFactor_;
 }
@@ -47,7 +50,9 @@ int Canvas::renderOrder() const {
     return c->sortingOrder;
 }
 
-RectTransform* Canvas::rectTransform() const { return RectTransform::Of(gameObject()); }
+RectTransform* Canvas::rectTransform() const {
+    return RectTransform::Of(gameObject());
+}
 
 void Canvas::OnEnable() {
     CanvasSystem::Get().Register(this);

@@ -6,10 +6,10 @@ namespace Engine {
 
 class RectTransform;
 
-// A screen-space overlay: the root of a UI tree, drawn over the 3D view. A canvas that is switched off is neither
-// drawn nor hit, and neither is anything under it (nested canvases included). Root canvases draw in ascending
-// sortingOrder (ties in the order they were first enabled); a nested canvas draws with its parent unless it
-// overrides sorting, in which case its own sortingOrder places it among the others.
+// A screen-space overlay: the root of a UI tree, drawn over the 3D view. A canvas that is switched off is
+// neither drawn nor hit, and neither is anything under it (nested canvases included). Root canvases draw in
+// ascending sortingOrder (ties in the order they were first enabled); a nested canvas draws with its parent
+// unless it overrides sorting, in which case its own sortingOrder places it among the others.
 class Canvas : public Behaviour {
 public:
     const char* TypeName() const override { return "Canvas"; }

@@ -7,7 +7,9 @@
 namespace Engine {
 
 namespace {
-uint8_t Channel(float v) { return Color32::ToByte(v); }
+uint8_t Channel(float v) {
+    return Color32::ToByte(v);
+}
 }  // namespace
 
 CanvasDrawList CanvasDrawList::Build(const std::vector<CanvasGraphicEntry>& entries, Vector2Int screenSize) {

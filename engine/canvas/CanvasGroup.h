@@ -6,8 +6,9 @@ namespace Engine {
 
 class GameObject;
 
-// Settings for a whole subtree: alpha multiplies every graphic below, interactable gates every selectable below,
-// blocksRaycasts false lets pointers through. Groups combine down the hierarchy unless one ignores its parents.
+// Settings for a whole subtree: alpha multiplies every graphic below, interactable gates every selectable
+// below, blocksRaycasts false lets pointers through. Groups combine down the hierarchy unless one ignores its
+// parents.
 class CanvasGroup : public Behaviour {
 public:
     const char* TypeName() const override { return "CanvasGroup"; }

@@ -1,5 +1,6 @@
 #include "engine/canvas/CanvasRenderer.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/render/RenderSystem.h"
 
 namespace Engine {
 
@@ -57,7 +59,7 @@ GLuint Compile(GLenum type, const char* source) {
 
 }  // namespace
 
-CanvasRenderer::CanvasRenderer() {
+CanvasRenderer::CanvasRenderer() : context_(SDL_GL_GetCurrentContext()) {
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (vs && fs) {
@@ -90,15 +92,20 @@ CanvasRenderer::CanvasRenderer() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     const GLsizei stride = sizeof(CanvasVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(CanvasVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, r)));
     glBindVertexArray(0);
 }
 
 CanvasRenderer::~CanvasRenderer() {
+    // Without our context the GL objects went with it; there is nothing to delete (and no GL to call).
+    if (!context_ || SDL_GL_GetCurrentContext() != context_) return;
     for (auto& [key, entry] : textures_)
         if (entry.glTexture) glDeleteTextures(1, &entry.glTexture);
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -119,7 +126,13 @@ void CanvasRenderer::DropDeadTextures() {
 }
 
 uint32_t CanvasRenderer::Bind(const std::shared_ptr<CanvasTexture>& texture) {
-    if (texture->externalGLTexture()) return texture->externalGLTexture();
+    // The renderer's own pictures and render targets come by their GL names.
+    if (texture->texture() || texture->renderTexture()) {
+        RenderSystem* renderer = RenderSystem::Find();
+        if (!renderer) return 0;
+        return texture->texture() ? renderer->TextureHandle(texture->texture())
+                                  : renderer->TextureHandle(texture->renderTexture());
+    }
     TextureEntry& entry = textures_[texture.get()];
     if (entry.texture.lock() != texture) {
         if (entry.glTexture) glDeleteTextures(1, &entry.glTexture);
@@ -132,7 +145,8 @@ uint32_t CanvasRenderer::Bind(const std::shared_ptr<CanvasTexture>& texture) {
         entry.version = texture->version();
         const bool alpha = texture->format() == CanvasTexture::Format::Alpha8;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const size_t needed = static_cast<size_t>(texture->width()) * texture->height() * texture->bytesPerTexel();
+        const size_t needed =
+            static_cast<size_t>(texture->width()) * texture->height() * texture->bytesPerTexel();
         const void* data = texture->pixels.size() >= needed ? texture->pixels.data() : nullptr;
         glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, texture->width(), texture->height(), 0,
                      alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, data);
@@ -165,8 +179,8 @@ void CanvasRenderer::Render(const CanvasDrawList& list) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
-    const Matrix4x4 projection =
-        Matrix4x4::Ortho(0.0f, static_cast<float>(list.screenSize.x), 0.0f, static_cast<float>(list.screenSize.y), -1.0f, 1.0f);
+    const Matrix4x4 projection = Matrix4x4::Ortho(0.0f, static_cast<float>(list.screenSize.x), 0.0f,
+                                                  static_cast<float>(list.screenSize.y), -1.0f, 1.0f);
     glUniformMatrix4fv(projectionLocation_, 1, GL_FALSE, projection.data());
     glUniform1i(textureLocation_, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -182,7 +196,8 @@ void CanvasRenderer::Render(const CanvasDrawList& list) {
     for (const CanvasDrawBatch& b : list.batches) {
         if (b.indexCount == 0) continue;
         glBindTexture(GL_TEXTURE_2D, Bind(b.texture ? b.texture : CanvasTexture::White()));
-        glUniform1i(greyscaleLocation_, b.material && b.material->effect() == UIMaterial::Effect::Greyscale ? 1 : 0);
+        glUniform1i(greyscaleLocation_,
+                    b.material && b.material->effect() == UIMaterial::Effect::Greyscale ? 1 : 0);
         if (b.clipped) {
             glEnable(GL_SCISSOR_TEST);
             const GLint x0 = static_cast<GLint>(std::floor(b.clipRect.xMin()));
@@ -202,8 +217,10 @@ void CanvasRenderer::Render(const CanvasDrawList& list) {
     if (depthTest) glEnable(GL_DEPTH_TEST);
     if (cullFace) glEnable(GL_CULL_FACE);
     if (!blend) glDisable(GL_BLEND);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    else glDisable(GL_SCISSOR_TEST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace Engine

@@ -10,7 +10,8 @@ TOLVARAN_COMPONENT(CanvasScaler, "CanvasScaler");
 
 float CanvasScaler::ComputeScaleFactor(Vector2Int screenSize) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenSize.x <= 0 || screenSize.y <= 0)
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenSize.x <= 0 ||
+        screenSize.y <= 0)
         return 1.0f;
     const float logWidth = std::log2(static_cast<float>(screenSize.x) / referenceResolution.x);
     const float logHeight = std::log2(static_cast<float>(screenSize.y) / referenceResolution.y);

@@ -6,8 +6,9 @@
 
 namespace Engine {
 
-// Scales a root canvas so that layouts authored for one resolution fit others. With ScaleWithScreenSize the factor
-// blends the width ratio and the height ratio logarithmically: match 0 follows the width, 1 the height.
+// Scales a root canvas so that layouts authored for one resolution fit others. With ScaleWithScreenSize the
+// factor blends the width ratio and the height ratio logarithmically: match 0 follows the width, 1 the
+// height.
 class CanvasScaler : public Behaviour {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };

@@ -15,27 +15,56 @@
 #include "engine/canvas/RectTransformUtility.h"
 #include "engine/canvas/Selectable.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/InputManager.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
 
 namespace Engine {
 
-CanvasSystem::CanvasSystem() : events_(std::make_unique<EventSystem>(*this)) {}
-CanvasSystem::~CanvasSystem() = default;
+CanvasSystem::CanvasSystem() : events_(std::make_unique<EventSystem>(*this)) {
+    // The input layer raises a touch's finger-down before its pointer event, so touch areas know the finger
+    // by the time their pointer-down arrives.
+    if (Runtime::Current())
+        inputToken_ = InputManager::Current().pointerEvent.Connect([](const PointerEvent& e) {
+            CanvasSystem* system = CanvasSystem::Current();
+            if (!system) return;
+            switch (e.type) {
+                case PointerEvent::Type::Down:
+                    system->events().PointerDown(e.pointerId, e.position);
+                    break;
+                case PointerEvent::Type::Move:
+                    system->events().PointerMove(e.pointerId, e.position);
+                    break;
+                case PointerEvent::Type::Up:
+                    system->events().PointerUp(e.pointerId, e.position);
+                    break;
+            }
+        });
+}
+
+CanvasSystem::~CanvasSystem() {
+    if (Runtime* runtime = Runtime::Current())
+        if (auto* input = runtime->GetSystem<InputManager>()) input->pointerEvent.Disconnect(inputToken_);
+    if (rendererWindow_ && rendererCloseToken_) {
+        rendererWindow_->MakeCurrent();
+        rendererWindow_->RemoveContextCloseListener(rendererCloseToken_);
+    }
+    renderer_.reset();
+}
 
 CanvasSystem* CanvasSystem::Current() {
     Runtime* runtime = Runtime::Current();
     return runtime ? runtime->GetSystem<CanvasSystem>() : nullptr;
 }
 
-CanvasSystem& CanvasSystem::Get() { return Runtime::Current()->GetOrAddSystem<CanvasSystem>(); }
-
-void CanvasSystem::SetScreenSize(Vector2Int size) {
-    if (size.x == screenSize_.x && size.y == screenSize_.y) return;
-    screenSize_ = {Mathf::Max(size.x, 0), Mathf::Max(size.y, 0)};
-    for (Canvas* c : ActiveRootCanvases(false)) UpdateRootCanvas(c);
-    RectTransform::BumpLayoutVersion();
+CanvasSystem& CanvasSystem::Get() {
+    return Runtime::Current()->GetOrAddSystem<CanvasSystem>();
 }
 
-void CanvasSystem::SetRenderer(std::unique_ptr<CanvasRenderer> renderer) { renderer_ = std::move(renderer); }
+Vector2Int CanvasSystem::screenSize() const {
+    return {Screen::width(), Screen::height()};
+}
 
 void CanvasSystem::Register(Canvas* canvas) {
     for (auto& h : canvases_)
@@ -65,16 +94,19 @@ std::vector<Canvas*> CanvasSystem::ActiveRootCanvases(bool enabledOnly) const {
     return roots;
 }
 
-std::vector<Canvas*> CanvasSystem::RootCanvases() const { return ActiveRootCanvases(true); }
+std::vector<Canvas*> CanvasSystem::RootCanvases() const {
+    return ActiveRootCanvases(true);
+}
 
 void CanvasSystem::UpdateRootCanvas(Canvas* canvas) {
+    const Vector2Int screen = screenSize();
     const float scale = canvas->scaleFactor();
     RectTransform* rt = canvas->rectTransform();
     rt->SetAnchors(Vector2::zero(), Vector2::zero());
     rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta({screenSize_.x / scale, screenSize_.y / scale});
+    rt->SetSizeDelta({screen.x / scale, screen.y / scale});
     Transform* t = canvas->transform();
-    const Vector3 center{screenSize_.x * 0.5f, screenSize_.y * 0.5f, 0.0f};
+    const Vector3 center{screen.x * 0.5f, screen.y * 0.5f, 0.0f};
     if (t->position() != center) t->SetPosition(center);
     if (t->rotation() != Quaternion::identity()) t->SetRotation(Quaternion::identity());
     const Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vector3::one();
@@ -107,15 +139,19 @@ void CanvasSystem::LayoutTree(GameObject* root) {
     auto calculate = [&](bool horizontal) {
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
             ForEachLive<ILayoutElement>(*it, [horizontal](ILayoutElement* e) {
-                if (horizontal) e->CalculateLayoutInputHorizontal();
-                else e->CalculateLayoutInputVertical();
+                if (horizontal)
+                    e->CalculateLayoutInputHorizontal();
+                else
+                    e->CalculateLayoutInputVertical();
             });
     };
     auto set = [&](bool horizontal) {
         for (GameObject* go : nodes) {
             auto apply = [horizontal](ILayoutController* c) {
-                if (horizontal) c->SetLayoutHorizontal();
-                else c->SetLayoutVertical();
+                if (horizontal)
+                    c->SetLayoutHorizontal();
+                else
+                    c->SetLayoutVertical();
             };
             ForEachLive<ILayoutSelfController>(go, apply);
             ForEachLive<ILayoutController>(go, [&](ILayoutController* c) {
@@ -140,11 +176,15 @@ void CanvasSystem::UpdateCanvases() {
         LayoutTree(c->gameObject());
     }
     laidOutVersion_ = RectTransform::layoutVersion();
+    laidOutScreen_ = screenSize();
     updating_ = false;
 }
 
 void CanvasSystem::UpdateLayoutIfDirty() {
-    if (laidOutVersion_ != RectTransform::layoutVersion()) UpdateCanvases();
+    const Vector2Int screen = screenSize();
+    if (laidOutVersion_ != RectTransform::layoutVersion() || laidOutScreen_.x != screen.x ||
+        laidOutScreen_.y != screen.y)
+        UpdateCanvases();
 }
 
 namespace {
@@ -251,13 +291,34 @@ std::vector<RaycastResult> CanvasSystem::RaycastAll(Vector2 screenPoint) {
 
 CanvasDrawList CanvasSystem::BuildDrawList() {
     UpdateLayoutIfDirty();
-    return CanvasDrawList::Build(CollectGraphics(), screenSize_);
+    return CanvasDrawList::Build(CollectGraphics(), screenSize());
 }
 
-void CanvasSystem::OnUIPass() { UpdateCanvases(); }
+void CanvasSystem::OnUIPass() {
+    UpdateCanvases();
+}
 
 void CanvasSystem::OnRender() {
-    if (renderer_) renderer_->Render(BuildDrawList());
+    RenderSystem* render = RenderSystem::Find();
+    if (render && render->drawing() && render->window()) DrawFrame();
+}
+
+// The render system has bound the frame's target in its context; the UI goes over the 3D picture.
+void CanvasSystem::DrawFrame() {
+    Window* window = RenderSystem::Find()->window();
+    if (window != rendererWindow_ || (renderer_ && renderer_->context() != window->glContext())) {
+        if (rendererWindow_ && rendererCloseToken_)
+            rendererWindow_->RemoveContextCloseListener(rendererCloseToken_);
+        renderer_.reset();
+        rendererWindow_ = window;
+        rendererCloseToken_ = window->AddContextCloseListener([this] {
+            renderer_.reset();
+            rendererWindow_ = nullptr;
+            rendererCloseToken_ = 0;
+        });
+    }
+    if (!renderer_) renderer_ = std::make_unique<CanvasRenderer>();
+    renderer_->Render(BuildDrawList());
 }
 
 }  // namespace Engine

@@ -17,6 +17,7 @@ class EventSystem;
 class GameObject;
 class Graphic;
 class RectTransform;
+class Window;
 
 // One graphic in draw order, with what the nodes above it contribute.
 struct CanvasGraphicEntry {
@@ -36,8 +37,9 @@ struct CanvasGraphicEntry {
     Rect hitClipRect;
 };
 
-// The UI service of a runtime: places root canvases on the screen, runs layout before drawing, keeps the pointer
-// event system, hit-tests and builds the draw list that the GL renderer draws after the 3D pass.
+// The UI service of a runtime: places root canvases on the screen (Screen's size), runs layout before
+// drawing, keeps the pointer event system, which hears the input layer's pointer events, hit-tests, and
+// builds the draw list that it draws over the frame whenever the render system is drawing one.
 class CanvasSystem : public EngineSystem {
 public:
     CanvasSystem();
@@ -48,9 +50,8 @@ public:
     // The current runtime's system, made on first use.
     static CanvasSystem& Get();
 
-    // The screen in pixels (the window's drawable size); 1280 x 720 until told otherwise.
-    Vector2Int screenSize() const { return screenSize_; }
-    void SetScreenSize(Vector2Int size);
+    // The screen in pixels: Screen's size (the window's drawable size, or the headless output size).
+    Vector2Int screenSize() const;
 
     EventSystem& events() { return *events_; }
 
@@ -59,16 +60,15 @@ public:
     // The same, only when some rectangle or layout input changed since the last update.
     void UpdateLayoutIfDirty();
 
-    // Visible graphics in draw order: root canvases by sorting order, nested overriding canvases among them, and
-    // hierarchy order within a canvas.
+    // Visible graphics in draw order: root canvases by sorting order, nested overriding canvases among them,
+    // and hierarchy order within a canvas.
     std::vector<CanvasGraphicEntry> CollectGraphics();
     // Graphics under a screen point, nearest first.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);
     // Meshes in canvas space, batched by texture, material and clip.
     CanvasDrawList BuildDrawList();
 
-    // Drawing needs a GL context; without a renderer (headless) the UI pass only lays out.
-    void SetRenderer(std::unique_ptr<CanvasRenderer> renderer);
+    // Made in the render system's context the first time a frame is drawn; null before (and headless).
     CanvasRenderer* renderer() { return renderer_.get(); }
 
     // Root canvases, enabled ones only, in draw order.
@@ -78,18 +78,22 @@ public:
     // Fits a root canvas to the screen at its scale factor.
     void UpdateRootCanvas(Canvas* canvas);
 
-    // After the 3D pass.
-    int SystemOrder() const override { return 1000; }
+    // Its OnRender comes after the render system's 3D pass (-1000) and before the developer overlay (1000).
+    int SystemOrder() const override { return 500; }
     void OnUIPass() override;
     void OnRender() override;
 
 private:
     std::vector<Canvas*> ActiveRootCanvases(bool enabledOnly) const;
     void LayoutTree(GameObject* root);
+    void DrawFrame();
 
-    Vector2Int screenSize_{1280, 720};
     std::unique_ptr<EventSystem> events_;
     std::unique_ptr<CanvasRenderer> renderer_;
+    Window* rendererWindow_ = nullptr;
+    int rendererCloseToken_ = 0;
+    int inputToken_ = 0;
+    Vector2Int laidOutScreen_;
     std::vector<Handle<Canvas>> canvases_;
     uint64_t nextSequence_ = 1;
     uint64_t laidOutVersion_ = 0;

@@ -1,11 +1,10 @@
 #include "engine/canvas/CanvasTexture.h"
 
-#include <stb_image.h>
-
-#include <algorithm>
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
 
 namespace Engine {
 
@@ -16,7 +15,21 @@ std::map<std::string, std::shared_ptr<CanvasTexture>>& Registry() {
 }
 }  // namespace
 
-CanvasTexture::CanvasTexture(int width, int height, Format format) : format_(format) { Resize(width, height); }
+CanvasTexture::CanvasTexture(int width, int height, Format format) : format_(format) {
+    Resize(width, height);
+}
+
+int CanvasTexture::width() const {
+    if (texture_) return texture_->width();
+    if (renderTexture_) return renderTexture_->width();
+    return width_;
+}
+
+int CanvasTexture::height() const {
+    if (texture_) return texture_->height();
+    if (renderTexture_) return renderTexture_->height();
+    return height_;
+}
 
 void CanvasTexture::Resize(int width, int height) {
     width_ = width > 0 ? width : 0;
@@ -26,29 +39,26 @@ void CanvasTexture::Resize(int width, int height) {
 }
 
 std::shared_ptr<CanvasTexture> CanvasTexture::FromFile(const std::string& path) {
-    int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        EngineLog::Error("Texture '" + path + "' could not be read: " + stbi_failure_reason());
-        return nullptr;
-    }
-    auto texture = std::make_shared<CanvasTexture>(w, h);
-    // Pictures are stored top row first; the canvas puts v = 0 at the bottom. Flipped here rather than through
-    // stb's process-wide flag, which other loaders on other threads may be using.
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::copy(data + row * (h - 1 - y), data + row * (h - y), texture->pixels.begin() + row * y);
-    texture->name_ = path;
-    stbi_image_free(data);
-    return texture;
+    auto texture = Texture2D::Load(path);
+    if (!texture) return nullptr;
+    auto t = FromTexture(std::move(texture));
+    t->name_ = path;
+    return t;
 }
 
-std::shared_ptr<CanvasTexture> CanvasTexture::External(uint32_t glTexture, int width, int height) {
-    auto texture = std::make_shared<CanvasTexture>(0, 0);
-    texture->width_ = width;
-    texture->height_ = height;
-    texture->externalGLTexture_ = glTexture;
-    return texture;
+std::shared_ptr<CanvasTexture> CanvasTexture::FromTexture(std::shared_ptr<Texture2D> texture) {
+    if (!texture) return nullptr;
+    auto t = std::make_shared<CanvasTexture>(0, 0);
+    t->name_ = texture->name;
+    t->texture_ = std::move(texture);
+    return t;
+}
+
+std::shared_ptr<CanvasTexture> CanvasTexture::FromRenderTexture(std::shared_ptr<RenderTexture> texture) {
+    if (!texture) return nullptr;
+    auto t = std::make_shared<CanvasTexture>(0, 0);
+    t->renderTexture_ = std::move(texture);
+    return t;
 }
 
 const std::shared_ptr<CanvasTexture>& CanvasTexture::White() {
@@ -73,7 +83,9 @@ std::shared_ptr<CanvasTexture> CanvasTexture::Find(const std::string& key) {
     return it == r.end() ? nullptr : it->second;
 }
 
-void CanvasTexture::Unregister(const std::string& key) { Registry().erase(key); }
+void CanvasTexture::Unregister(const std::string& key) {
+    Registry().erase(key);
+}
 
 void JsonCodec<std::shared_ptr<CanvasTexture>>::Read(const Json& j, std::shared_ptr<CanvasTexture>& v,
                                                      LoadContext&) {

@@ -8,19 +8,24 @@
 
 namespace Engine {
 
-// A picture the canvas draws from: CPU pixels (sprite atlases, the glyph atlas) that the renderer uploads on first
-// use and again whenever `version` changes, or a texture the GL renderer already owns (a camera's render target).
-// Row 0 of `pixels` is v = 0, the bottom of the picture.
+class RenderTexture;
+class Texture2D;
+
+// A picture the canvas draws from. Either CPU pixels the canvas owns (the glyph atlas, generated pictures),
+// which the canvas renderer uploads on first use and again whenever `version` changes; or a texture of the
+// renderer (a loaded picture, or a camera's render target), which the renderer hands over by its GL name.
+// Texture coordinate (0, 0) is the bottom-left texel; row 0 of `pixels` is the bottom row.
 class CanvasTexture {
 public:
     enum class Format { RGBA8, Alpha8 };
 
     CanvasTexture(int width, int height, Format format = Format::RGBA8);
 
-    // Reads a PNG (or any format stb_image knows); null and a log line when it cannot.
+    // Reads a PNG through the renderer's texture loader; null (and a log line) when it cannot.
     static std::shared_ptr<CanvasTexture> FromFile(const std::string& path);
-    // A texture made elsewhere (for example a render target) by its GL name.
-    static std::shared_ptr<CanvasTexture> External(uint32_t glTexture, int width, int height);
+    static std::shared_ptr<CanvasTexture> FromTexture(std::shared_ptr<Texture2D> texture);
+    // What a camera draws into; shown by a RawImage (the map, model views).
+    static std::shared_ptr<CanvasTexture> FromRenderTexture(std::shared_ptr<RenderTexture> texture);
     // One opaque white texel: what untextured graphics draw with.
     static const std::shared_ptr<CanvasTexture>& White();
 
@@ -29,18 +34,19 @@ public:
     static std::shared_ptr<CanvasTexture> Find(const std::string& key);
     static void Unregister(const std::string& key);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const;
+    int height() const;
     Format format() const { return format_; }
-    uint32_t externalGLTexture() const { return externalGLTexture_; }
     uint32_t version() const { return version_; }
     const std::string& name() const { return name_; }
+    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    const std::shared_ptr<RenderTexture>& renderTexture() const { return renderTexture_; }
 
-    // Resizes (keeping nothing) and bumps the version.
+    // Resizes the CPU pixels (keeping nothing) and bumps the version.
     void Resize(int width, int height);
     // Call after changing pixels so the renderer uploads them again.
     void MarkChanged() { ++version_; }
-    // Bytes per texel: 4 for RGBA8, 1 for Alpha8.
+    // Bytes per texel of the CPU pixels: 4 for RGBA8, 1 for Alpha8.
     int bytesPerTexel() const { return format_ == Format::RGBA8 ? 4 : 1; }
 
     std::vector<uint8_t> pixels;
@@ -50,9 +56,10 @@ private:
     int width_ = 0;
     int height_ = 0;
     Format format_ = Format::RGBA8;
-    uint32_t externalGLTexture_ = 0;
     uint32_t version_ = 1;
     std::string name_;
+    std::shared_ptr<Texture2D> texture_;
+    std::shared_ptr<RenderTexture> renderTexture_;
 };
 
 // Templates name textures by their registered key.

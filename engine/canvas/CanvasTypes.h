@@ -20,8 +20,12 @@ TOLVARAN_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "Middl
                     "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight");
 
 // 0 at the left (or top), 0.5 in the middle, 1 at the right (or bottom).
-inline float HorizontalAlignment(TextAnchor a) { return static_cast<int>(a) % 3 * 0.5f; }
-inline float VerticalAlignmentFromTop(TextAnchor a) { return static_cast<int>(a) / 3 * 0.5f; }
+inline float HorizontalAlignment(TextAnchor a) {
+    return static_cast<int>(a) % 3 * 0.5f;
+}
+inline float VerticalAlignmentFromTop(TextAnchor a) {
+    return static_cast<int>(a) / 3 * 0.5f;
+}
 
 // Insets in canvas units, used as layout padding.
 struct RectOffset {

@@ -26,7 +26,8 @@ private:
 TOLVARAN_ENUM_NAMES(ContentSizeFitter::FitMode, "Unconstrained", "MinSize", "PreferredSize");
 
 inline void ContentSizeFitter::Reflect(Reflector<ContentSizeFitter>& r) {
-    r.Field("horizontalFit", &ContentSizeFitter::horizontalFit).Field("verticalFit", &ContentSizeFitter::verticalFit);
+    r.Field("horizontalFit", &ContentSizeFitter::horizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::verticalFit);
 }
 
 }  // namespace Engine

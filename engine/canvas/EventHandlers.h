@@ -17,10 +17,10 @@ enum class PointerEventType {
     PointerMove
 };
 
-// Base of the pointer handler interfaces. A component implements the ones it wants; the event system finds them
-// on the objects under the pointer and walks up the hierarchy to the nearest that has one. A handler may decline
-// an event type it does not use at the moment (the event trigger does for types without entries), so it neither
-// receives it nor stops the search there.
+// Base of the pointer handler interfaces. A component implements the ones it wants; the event system finds
+// them on the objects under the pointer and walks up the hierarchy to the nearest that has one. A handler may
+// decline an event type it does not use at the moment (the event trigger does for types without entries), so
+// it neither receives it nor stops the search there.
 class IEventSystemHandler {
 public:
     virtual ~IEventSystemHandler() = default;

@@ -15,7 +15,9 @@ EventSystem* EventSystem::current() {
     return s ? &s->events() : nullptr;
 }
 
-std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) { return canvases_.RaycastAll(screenPoint); }
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
+    return canvases_.RaycastAll(screenPoint);
+}
 
 const PointerEventData* EventSystem::GetPointer(int pointerId) const {
     auto it = pointers_.find(pointerId);
@@ -31,7 +33,9 @@ std::shared_ptr<PointerEventData> EventSystem::Pointer(int pointerId) {
     return p;
 }
 
-void EventSystem::SetSelectedGameObject(GameObject* go) { selected_.Reset(go); }
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+    selected_.Reset(go);
+}
 
 namespace {
 
@@ -47,34 +51,41 @@ GameObject* CommonRoot(GameObject* a, GameObject* b) {
 
 }  // namespace
 
-void EventSystem::UpdateHover(PointerEventData& p, GameObject* newEnter) {
-    GameObject* oldEnter = p.pointerEnter.Get();
-    if (!newEnter || !oldEnter) {
-        auto hovered = p.hovered;
+// Handlers may destroy objects on the spot, so the chains are taken before any handler runs and every object
+// is checked again before it is used.
+void EventSystem::UpdateHover(PointerEventData& p, GameObject* newEnterPtr) {
+    const Handle<GameObject> newEnter(newEnterPtr);
+    if (!newEnter || !p.pointerEnter) {
+        const auto hovered = p.hovered;
+        p.hovered.clear();
+        p.pointerEnter.Reset();
         for (auto& h : hovered)
             ExecuteEvents::Execute<IPointerExitHandler>(h.Get(), p, PointerEventType::PointerExit,
                                                         &IPointerExitHandler::OnPointerExit);
-        p.hovered.clear();
-        p.pointerEnter.Reset();
         if (!newEnter) return;
-        oldEnter = nullptr;
     }
-    if (oldEnter == newEnter) return;
-    GameObject* common = CommonRoot(oldEnter, newEnter);
-    for (Transform* t = oldEnter ? oldEnter->transform() : nullptr; t && t->gameObject() != common; t = t->parent()) {
-        GameObject* go = t->gameObject();
+    if (p.pointerEnter.Get() == newEnter.Get()) return;
+    GameObject* common = CommonRoot(p.pointerEnter.Get(), newEnter.Get());
+    std::vector<Handle<GameObject>> leaving, entering;
+    for (Transform* t = p.pointerEnter ? p.pointerEnter->transform() : nullptr; t && t->gameObject() != common;
+         t = t->parent())
+        leaving.emplace_back(t->gameObject());
+    for (Transform* t = newEnter->transform(); t && t->gameObject() != common; t = t->parent())
+        entering.emplace_back(t->gameObject());
+    p.pointerEnter = newEnter;
+    for (auto& h : leaving) {
+        GameObject* go = h.Get();
+        p.hovered.erase(std::remove_if(p.hovered.begin(), p.hovered.end(),
+                                       [go](const Handle<GameObject>& x) { return !x || x.Get() == go; }),
+                        p.hovered.end());
         ExecuteEvents::Execute<IPointerExitHandler>(go, p, PointerEventType::PointerExit,
                                                     &IPointerExitHandler::OnPointerExit);
-        p.hovered.erase(std::remove_if(p.hovered.begin(), p.hovered.end(),
-                                       [go](const Handle<GameObject>& h) { return !h || h.Get() == go; }),
-                        p.hovered.end());
     }
-    p.pointerEnter.Reset(newEnter);
-    for (Transform* t = newEnter->transform(); t && t->gameObject() != common; t = t->parent()) {
-        GameObject* go = t->gameObject();
-        ExecuteEvents::Execute<IPointerEnterHandler>(go, p, PointerEventType::PointerEnter,
+    for (auto& h : entering) {
+        if (!h) continue;
+        p.hovered.push_back(h);
+        ExecuteEvents::Execute<IPointerEnterHandler>(h.Get(), p, PointerEventType::PointerEnter,
                                                      &IPointerEnterHandler::OnPointerEnter);
-        p.hovered.emplace_back(go);
     }
 }
 
@@ -99,7 +110,7 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
     p.useDragThreshold = true;
     p.pressPosition = position;
     p.pointerPressRaycast = p.pointerCurrentRaycast;
-    GameObject* over = p.pointerCurrentRaycast.gameObject.Get();
+    const Handle<GameObject> over = p.pointerCurrentRaycast.gameObject;
 
     // Pressing somewhere other than the selected control drops the selection.
     if (GameObject* sel = selected_.Get()) {
@@ -108,15 +119,16 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
     }
 
     GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
-        over, p, PointerEventType::PointerDown, &IPointerDownHandler::OnPointerDown);
-    if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over, PointerEventType::PointerClick);
+        over.Get(), p, PointerEventType::PointerDown, &IPointerDownHandler::OnPointerDown);
+    if (!press)
+        press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over.Get(), PointerEventType::PointerClick);
     p.pressTarget.Reset(press);
-    p.rawPressTarget.Reset(over);
-    GameObject* drag = ExecuteEvents::GetEventHandler<IDragHandler>(over, PointerEventType::Drag);
-    p.pointerDrag.Reset(drag);
-    if (drag)
-        ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, p, PointerEventType::InitializePotentialDrag,
-                                                                &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+    p.rawPressTarget = over;
+    p.pointerDrag.Reset(ExecuteEvents::GetEventHandler<IDragHandler>(over.Get(), PointerEventType::Drag));
+    if (p.pointerDrag)
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+            p.pointerDrag.Get(), p, PointerEventType::InitializePotentialDrag,
+            &IInitializePotentialDragHandler::OnInitializePotentialDrag);
 }
 
 void EventSystem::PointerMove(int pointerId, Vector2 position) {
@@ -136,30 +148,32 @@ void EventSystem::ProcessDrag(PointerEventData& p) {
     const float threshold = static_cast<float>(pixelDragThreshold);
     const bool pastThreshold = (p.position - p.pressPosition).sqrMagnitude() >= threshold * threshold;
     if (pastThreshold) p.eligibleForClick = false;
-    GameObject* drag = p.pointerDrag.Get();
-    if (!drag) return;
+    if (!p.pointerDrag) return;
     if (!p.dragging && (pastThreshold || !p.useDragThreshold)) {
-        ExecuteEvents::Execute<IBeginDragHandler>(drag, p, PointerEventType::BeginDrag, &IBeginDragHandler::OnBeginDrag);
+        ExecuteEvents::Execute<IBeginDragHandler>(p.pointerDrag.Get(), p, PointerEventType::BeginDrag,
+                                                  &IBeginDragHandler::OnBeginDrag);
         p.dragging = true;
     }
     if (!p.dragging) return;
-    GameObject* press = p.pressTarget.Get();
-    if (press && press != drag) {
-        ExecuteEvents::Execute<IPointerUpHandler>(press, p, PointerEventType::PointerUp, &IPointerUpHandler::OnPointerUp);
+    if (p.pressTarget && p.pressTarget.Get() != p.pointerDrag.Get()) {
+        const Handle<GameObject> press = p.pressTarget;
         p.eligibleForClick = false;
         p.pressTarget.Reset();
         p.rawPressTarget.Reset();
+        ExecuteEvents::Execute<IPointerUpHandler>(press.Get(), p, PointerEventType::PointerUp,
+                                                  &IPointerUpHandler::OnPointerUp);
     }
-    ExecuteEvents::Execute<IDragHandler>(drag, p, PointerEventType::Drag, &IDragHandler::OnDrag);
+    ExecuteEvents::Execute<IDragHandler>(p.pointerDrag.Get(), p, PointerEventType::Drag, &IDragHandler::OnDrag);
 }
 
 void EventSystem::Release(PointerEventData& p) {
-    GameObject* press = p.pressTarget.Get();
-    ExecuteEvents::Execute<IPointerUpHandler>(press, p, PointerEventType::PointerUp, &IPointerUpHandler::OnPointerUp);
+    const Handle<GameObject> press = p.pressTarget;
+    ExecuteEvents::Execute<IPointerUpHandler>(press.Get(), p, PointerEventType::PointerUp,
+                                              &IPointerUpHandler::OnPointerUp);
     GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(
         p.pointerCurrentRaycast.gameObject.Get(), PointerEventType::PointerClick);
-    if (press && press == clickHandler && p.eligibleForClick)
-        ExecuteEvents::Execute<IPointerClickHandler>(press, p, PointerEventType::PointerClick,
+    if (press && press.Get() == clickHandler && p.eligibleForClick)
+        ExecuteEvents::Execute<IPointerClickHandler>(press.Get(), p, PointerEventType::PointerClick,
                                                      &IPointerClickHandler::OnPointerClick);
     if (p.dragging)
         ExecuteEvents::Execute<IEndDragHandler>(p.pointerDrag.Get(), p, PointerEventType::EndDrag,

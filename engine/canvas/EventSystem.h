@@ -9,16 +9,16 @@ namespace Engine {
 
 class CanvasSystem;
 
-// Turns pointer input into UI events. Each pointer id (a finger's touch slot, or the mouse) has its own state and
-// its own press target, so several fingers work different controls at once.
+// Turns pointer input into UI events. Each pointer id (a finger's touch slot, or the mouse) has its own state
+// and its own press target, so several fingers work different controls at once.
 //
-// Down: the nearest pointer-down handler above the topmost hit graphic is pressed (without one, the nearest click
-// handler), and the nearest drag handler is remembered. Move: enter and exit follow the pointer; once it is the
-// drag threshold away from where it went down it can no longer click, and the drag handler gets begin drag and
-// drag (when that is another object than the pressed one, the pressed one is released first). Up: the press
-// target gets the up wherever the pointer is, a click when the pointer is still over it and never went past the
-// threshold, and a dragging pointer ends its drag. Handlers that are disabled or inactive by then get nothing.
-// A lifted pointer leaves everything it was over.
+// Down: the nearest pointer-down handler above the topmost hit graphic is pressed (without one, the nearest
+// click handler), and the nearest drag handler is remembered. Move: enter and exit follow the pointer; once
+// it is the drag threshold away from where it went down it can no longer click, and the drag handler gets
+// begin drag and drag (when that is another object than the pressed one, the pressed one is released first).
+// Up: the press target gets the up wherever the pointer is, a click when the pointer is still over it and
+// never went past the threshold, and a dragging pointer ends its drag. Handlers that are disabled or inactive
+// by then get nothing. A lifted pointer leaves everything it was over.
 class EventSystem {
 public:
     explicit EventSystem(CanvasSystem& canvases);

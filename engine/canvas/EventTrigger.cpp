@@ -13,8 +13,9 @@ void EventTrigger::AddEntry(EventTriggerType type, Callback callback) {
 }
 
 void EventTrigger::RemoveEntries(EventTriggerType type) {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [type](const Entry& e) { return e.type == type; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [type](const Entry& e) { return e.type == type; }),
+        entries_.end());
 }
 
 bool EventTrigger::HandlesEvent(PointerEventType type) const {

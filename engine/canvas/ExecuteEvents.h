@@ -5,8 +5,8 @@
 
 namespace Engine {
 
-// Delivers one pointer event to the handlers of one object, or of the nearest object up the hierarchy that has
-// a live one (active, enabled and not declining the type).
+// Delivers one pointer event to the handlers of one object, or of the nearest object up the hierarchy that
+// has a live one (active, enabled and not declining the type).
 class ExecuteEvents {
 public:
     template <class H>
@@ -48,13 +48,14 @@ public:
         return nullptr;
     }
 
-    // Executes on the nearest handler upward and returns the object that handled it.
+    // Executes on the nearest handler upward and returns the object that handled it (null if the handler
+    // destroyed it on the spot).
     template <class H>
     static GameObject* ExecuteHierarchy(GameObject* go, PointerEventData& data, PointerEventType type,
                                         Method<H> method) {
-        GameObject* target = GetEventHandler<H>(go, type);
-        if (target) Execute<H>(target, data, type, method);
-        return target;
+        Handle<GameObject> target(GetEventHandler<H>(go, type));
+        if (target) Execute<H>(target.Get(), data, type, method);
+        return target.Get();
     }
 };
 

@@ -1,5 +1,8 @@
 #include "engine/canvas/Font.h"
 
+// Kept file-local, as the other stb users in the engine do, so no two copies of the implementation clash.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -64,7 +67,9 @@ std::shared_ptr<Font> Font::Get(const std::string& key) {
     return font;
 }
 
-std::shared_ptr<Font> Font::Default() { return Get("DejaVuSans"); }
+std::shared_ptr<Font> Font::Default() {
+    return Get("DejaVuSans");
+}
 
 Font::Face& Font::FaceForPixelSize(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 256);
@@ -151,15 +156,18 @@ const Font::Glyph& Font::Face::GetGlyph(uint32_t codepoint) {
         g.atlasX = x;
         g.atlasY = y;
         if (g.width > 0)
-            stbtt_MakeCodepointBitmap(info, texture_->pixels.data() + static_cast<size_t>(y) * texture_->width() + x,
-                                      g.width, g.height, texture_->width(), scale_, scale_, cp);
+            stbtt_MakeCodepointBitmap(
+                info, texture_->pixels.data() + static_cast<size_t>(y) * texture_->width() + x, g.width,
+                g.height, texture_->width(), scale_, scale_, cp);
         texture_->MarkChanged();
     }
     return glyphs_[codepoint] = g;
 }
 
 float Font::Face::Kerning(uint32_t left, uint32_t right) const {
-    return stbtt_GetCodepointKernAdvance(&font_->impl_->info, static_cast<int>(left), static_cast<int>(right)) * scale_;
+    return stbtt_GetCodepointKernAdvance(&font_->impl_->info, static_cast<int>(left),
+                                         static_cast<int>(right)) *
+           scale_;
 }
 
 void JsonCodec<FontPtr>::Read(const Json& j, FontPtr& v, LoadContext&) {

@@ -11,9 +11,9 @@
 
 namespace Engine {
 
-// A TrueType font read with stb_truetype, rasterised per pixel size into a glyph atlas as glyphs are first used.
-// Sizes are em sizes in pixels. Metrics come from the font file, so text lays out the same with or without a GL
-// context.
+// A TrueType font read with stb_truetype, rasterised per pixel size into a glyph atlas as glyphs are first
+// used. Sizes are em sizes in pixels. Metrics come from the font file, so text lays out the same with or
+// without a GL context.
 class Font {
 public:
     struct Glyph {
@@ -34,7 +34,8 @@ public:
         float lineGap() const { return lineGap_; }
         float lineHeight() const { return ascent_ - descent_ + lineGap_; }
         const std::shared_ptr<CanvasTexture>& texture() const { return texture_; }
-        // Bumped when glyphs already in the atlas moved (it grew or was rebuilt), so meshes using them are stale.
+        // Bumped when glyphs already in the atlas moved (it grew or was rebuilt), so meshes using them are
+        // stale.
         uint32_t generation() const { return generation_; }
         // The glyph, rasterised now if it is new; a character the font lacks comes out as '?'.
         const Glyph& GetGlyph(uint32_t codepoint);

@@ -13,16 +13,22 @@ void Graphic::SetColor(Color c) {
     SetVerticesDirty();
 }
 
-void Graphic::SetLayoutDirty() { RectTransform::BumpLayoutVersion(); }
+void Graphic::SetLayoutDirty() {
+    RectTransform::BumpLayoutVersion();
+}
 
 void Graphic::SetAllDirty() {
     SetVerticesDirty();
     SetLayoutDirty();
 }
 
-RectTransform* Graphic::rectTransform() const { return RectTransform::Of(gameObject()); }
+RectTransform* Graphic::rectTransform() const {
+    return RectTransform::Of(gameObject());
+}
 
-Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr; }
+Canvas* Graphic::canvas() const {
+    return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr;
+}
 
 const VertexHelper& Graphic::mesh() {
     const Rect r = rectTransform()->rect();
@@ -35,16 +41,24 @@ const VertexHelper& Graphic::mesh() {
     return mesh_;
 }
 
-void Graphic::CrossFadeColor(Color target) { tint_ = target; }
+void Graphic::CrossFadeColor(Color target) {
+    tint_ = target;
+}
 
-void Graphic::CrossFadeAlpha(float alpha) { tint_.a = alpha; }
+void Graphic::CrossFadeAlpha(float alpha) {
+    tint_.a = alpha;
+}
 
 bool Graphic::Raycast(Vector2 screenPoint) const {
     return RectTransformUtility::RectangleContainsScreenPoint(rectTransform(), screenPoint);
 }
 
-void Graphic::OnEnable() { SetAllDirty(); }
-void Graphic::OnDisable() { SetLayoutDirty(); }
+void Graphic::OnEnable() {
+    SetAllDirty();
+}
+void Graphic::OnDisable() {
+    SetLayoutDirty();
+}
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {
     const Rect r = rectTransform()->rect();

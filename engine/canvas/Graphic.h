@@ -16,8 +16,8 @@ class RectTransform;
 
 // Something the canvas draws: a mesh in the node's rectangle, a texture and a material. The mesh is built by
 // OnPopulateMesh (override it for a custom mesh) and kept until the graphic is marked dirty or its rectangle
-// changes size. Colour goes into the vertices (8 bits per channel, rounded to nearest, ties to even); the tint
-// that selectables and toggles fade to, and the alpha of canvas groups above, multiply at draw time.
+// changes size. Colour goes into the vertices (8 bits per channel, rounded to nearest, ties to even); the
+// tint that selectables and toggles fade to, and the alpha of canvas groups above, multiply at draw time.
 class Graphic : public Behaviour {
 public:
     const char* TypeName() const override { return "Graphic"; }

@@ -11,7 +11,9 @@ namespace Engine {
 TOLVARAN_COMPONENT(GridLayoutGroup, "GridLayoutGroup");
 
 namespace {
-int CeilDiv(int a, int b) { return b <= 0 ? a : a / b + (a % b > 0 ? 1 : 0); }
+int CeilDiv(int a, int b) {
+    return b <= 0 ? a : a / b + (a % b > 0 ? 1 : 0);
+}
 }  // namespace
 
 int GridLayoutGroup::CellsThatFit(float length, int axis) const {
@@ -43,15 +45,23 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal() {
 void GridLayoutGroup::CalculateLayoutInputVertical() {
     const int n = static_cast<int>(rectChildren().size());
     int minRows = 0;
-    if (constraint == Constraint::FixedColumnCount) minRows = CeilDiv(n, count());
-    else if (constraint == Constraint::FixedRowCount) minRows = count();
-    else minRows = CeilDiv(n, CellsThatFit(rectTransform()->rect().width, 0));
-    const float space = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * minRows - spacing.y;
+    if (constraint == Constraint::FixedColumnCount)
+        minRows = CeilDiv(n, count());
+    else if (constraint == Constraint::FixedRowCount)
+        minRows = count();
+    else
+        minRows = CeilDiv(n, CellsThatFit(rectTransform()->rect().width, 0));
+    const float space =
+        static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * minRows - spacing.y;
     SetLayoutInputForAxis(space, space, -1.0f, 1);
 }
 
-void GridLayoutGroup::SetLayoutHorizontal() { SetCellsAlongAxis(0); }
-void GridLayoutGroup::SetLayoutVertical() { SetCellsAlongAxis(1); }
+void GridLayoutGroup::SetLayoutHorizontal() {
+    SetCellsAlongAxis(0);
+}
+void GridLayoutGroup::SetLayoutVertical() {
+    SetCellsAlongAxis(1);
+}
 
 void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     const auto& children = rectChildren();

@@ -29,7 +29,8 @@ public:
 
 private:
     int count() const { return constraintCount < 1 ? 1 : constraintCount; }
-    // How many cells of size + spacing fit in `length`: at least 1, and "all of them" when cells take no room.
+    // How many cells of size + spacing fit in `length`: at least 1, and "all of them" when cells take no
+    // room.
     int CellsThatFit(float length, int axis) const;
     void SetCellsAlongAxis(int axis);
 };

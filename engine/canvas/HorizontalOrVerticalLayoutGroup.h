@@ -3,10 +3,11 @@
 
 namespace Engine {
 
-// Children in a row or a column with spacing between them. Along the main axis the children get their preferred
-// sizes (between min and preferred when space is short, and flexible children share what is left over); across
-// it each child fills the space up to its preferred size, or all of it when flexible. Without childControl the
-// children keep their own sizes and are only placed; childForceExpand makes every child flexible.
+// Children in a row or a column with spacing between them. Along the main axis the children get their
+// preferred sizes (between min and preferred when space is short, and flexible children share what is left
+// over); across it each child fills the space up to its preferred size, or all of it when flexible. Without
+// childControl the children keep their own sizes and are only placed; childForceExpand makes every child
+// flexible.
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing = 0.0f;

@@ -15,8 +15,9 @@ void Image::Reflect(Reflector<Image>& r) {
     ReflectGraphic(r);
     r.Property<SpritePtr>(
          "sprite", [](const Image& i) { return i.sprite(); }, [](Image& i, SpritePtr s) { i.SetSprite(s); })
+        // "type" names the component in data, so the image type goes by another name there.
         .Property<Type>(
-            "type", [](const Image& i) { return i.type(); }, [](Image& i, Type t) { i.SetType(t); })
+            "imageType", [](const Image& i) { return i.type(); }, [](Image& i, Type t) { i.SetType(t); })
         .Property<FillMethod>(
             "fillMethod", [](const Image& i) { return i.fillMethod(); },
             [](Image& i, FillMethod m) { i.SetFillMethod(m); })
@@ -99,8 +100,12 @@ std::shared_ptr<CanvasTexture> Image::mainTexture() const {
     return s ? s->texture() : CanvasTexture::White();
 }
 
-float Image::preferredWidth() const { return activeSprite() ? activeSprite()->size().x : 0.0f; }
-float Image::preferredHeight() const { return activeSprite() ? activeSprite()->size().y : 0.0f; }
+float Image::preferredWidth() const {
+    return activeSprite() ? activeSprite()->size().x : 0.0f;
+}
+float Image::preferredHeight() const {
+    return activeSprite() ? activeSprite()->size().y : 0.0f;
+}
 
 Rect Image::SpriteUV() const {
     const SpritePtr& s = activeSprite();
@@ -142,7 +147,9 @@ void AddQuad(VertexHelper& vh, Rect pos, Rect uv, Color32 c) {
 }
 
 // Cardinal directions come out exact, so a ray along an edge does not graze it.
-float Snap(float v) { return std::fabs(v) < 1e-6f ? 0.0f : v; }
+float Snap(float v) {
+    return std::fabs(v) < 1e-6f ? 0.0f : v;
+}
 
 // Where a ray from the origin at `degrees` leaves the box [boxMin, boxMax] (which contains the origin).
 Vector2 BoxExit(float degrees, Vector2 boxMin, Vector2 boxMax) {
@@ -150,8 +157,10 @@ Vector2 BoxExit(float degrees, Vector2 boxMin, Vector2 boxMax) {
     const Vector2 d{Snap(std::cos(rad)), Snap(std::sin(rad))};
     float t = Mathf::Infinity;
     for (int i = 0; i < 2; ++i) {
-        if (d[i] > 0.0f) t = Mathf::Min(t, boxMax[i] / d[i]);
-        else if (d[i] < 0.0f) t = Mathf::Min(t, boxMin[i] / d[i]);
+        if (d[i] > 0.0f)
+            t = Mathf::Min(t, boxMax[i] / d[i]);
+        else if (d[i] < 0.0f)
+            t = Mathf::Min(t, boxMin[i] / d[i]);
     }
     return t == Mathf::Infinity ? Vector2::zero() : d * t;
 }
@@ -165,13 +174,21 @@ float Wrap360(float degrees) {
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
     switch (type_) {
-        case Type::Simple: GenerateSimple(vh); break;
-        case Type::Sliced: GenerateSliced(vh); break;
-        case Type::Filled: GenerateFilled(vh); break;
+        case Type::Simple:
+            GenerateSimple(vh);
+            break;
+        case Type::Sliced:
+            GenerateSliced(vh);
+            break;
+        case Type::Filled:
+            GenerateFilled(vh);
+            break;
     }
 }
 
-void Image::GenerateSimple(VertexHelper& vh) const { AddQuad(vh, DrawingRect(), SpriteUV(), Color32(color())); }
+void Image::GenerateSimple(VertexHelper& vh) const {
+    AddQuad(vh, DrawingRect(), SpriteUV(), Color32(color()));
+}
 
 void Image::GenerateSliced(VertexHelper& vh) const {
     const SpritePtr& s = activeSprite();
@@ -242,12 +259,14 @@ void Image::GenerateFilled(VertexHelper& vh) const {
             AddQuad(vh, r, uv, c);
             break;
         }
-        default: GenerateRadial(vh, r, uv); break;
+        default:
+            GenerateRadial(vh, r, uv);
+            break;
     }
 }
 
-// A fan from the sweep's centre through the boundary points of the swept sector. The work happens in "angular"
-// coordinates where each quarter of the swept area is a unit square around the centre.
+// A fan from the sweep's centre through the boundary points of the swept sector. The work happens in
+// "angular" coordinates where each quarter of the swept area is a unit square around the centre.
 void Image::GenerateRadial(VertexHelper& vh, Rect r, Rect uv) const {
     Vector2 center, scale{1.0f, 1.0f};
     float start = 0.0f;  // degrees, counter-clockwise from +x
@@ -292,7 +311,8 @@ void Image::GenerateRadial(VertexHelper& vh, Rect r, Rect uv) const {
     const Color32 c(color());
     auto emit = [&](Vector2 angular) {
         const Vector2 p = center + angular / scale;
-        vh.AddVert({r.x + p.x * r.width, r.y + p.y * r.height, 0.0f}, c, {uv.x + p.x * uv.width, uv.y + p.y * uv.height});
+        vh.AddVert({r.x + p.x * r.width, r.y + p.y * r.height, 0.0f}, c,
+                   {uv.x + p.x * uv.width, uv.y + p.y * uv.height});
     };
     const int first = vh.currentVertCount();
     emit(Vector2::zero());

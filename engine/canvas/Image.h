@@ -6,10 +6,11 @@
 
 namespace Engine {
 
-// Draws a sprite (or plain colour without one): stretched over the rectangle, nine-sliced by the sprite's border,
-// or filled part way. Horizontal and vertical fills cut the rectangle along one axis; radial fills sweep about a
-// corner (90), an edge's midpoint (180) or the centre (360), with angles measured as if each quarter of the swept
-// area were square, so a fill of one eighth of a 360 fill ends exactly in a corner whatever the aspect.
+// Draws a sprite (or plain colour without one): stretched over the rectangle, nine-sliced by the sprite's
+// border, or filled part way. Horizontal and vertical fills cut the rectangle along one axis; radial fills
+// sweep about a corner (90), an edge's midpoint (180) or the centre (360), with angles measured as if each
+// quarter of the swept area were square, so a fill of one eighth of a 360 fill ends exactly in a corner
+// whatever the aspect.
 class Image : public Graphic, public ILayoutElement {
 public:
     enum class Type { Simple, Sliced, Filled };

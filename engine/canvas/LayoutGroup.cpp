@@ -5,12 +5,15 @@
 
 namespace Engine {
 
-RectTransform* LayoutGroup::rectTransform() const { return RectTransform::Of(gameObject()); }
+RectTransform* LayoutGroup::rectTransform() const {
+    return RectTransform::Of(gameObject());
+}
 
 namespace {
 bool IgnoresLayout(const GameObject* go) {
     for (const auto& c : go->components())
-        if (auto* i = dynamic_cast<ILayoutIgnorer*>(c.get()); i && c->isActiveAndEnabled() && i->ignoreLayout())
+        if (auto* i = dynamic_cast<ILayoutIgnorer*>(c.get());
+            i && c->isActiveAndEnabled() && i->ignoreLayout())
             return true;
     return false;
 }
@@ -25,17 +28,23 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     }
 }
 
-void LayoutGroup::SetDirty() { RectTransform::BumpLayoutVersion(); }
-void LayoutGroup::OnEnable() { SetDirty(); }
-void LayoutGroup::OnDisable() { SetDirty(); }
+void LayoutGroup::SetDirty() {
+    RectTransform::BumpLayoutVersion();
+}
+void LayoutGroup::OnEnable() {
+    SetDirty();
+}
+void LayoutGroup::OnDisable() {
+    SetDirty();
+}
 
 float LayoutGroup::GetAlignmentOnAxis(int axis) const {
     return axis == 0 ? HorizontalAlignment(childAlignment) : VerticalAlignmentFromTop(childAlignment);
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float required =
-        requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    const float required = requiredSpaceWithoutPadding +
+                           static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
     const float available = rectTransform()->rect().size()[axis];
     const float surplus = available - required;
     return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
@@ -54,7 +63,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos) {
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, float size) {
     if (!rect) return;
-    rect->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos, size);
+    rect->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos,
+                                        size);
 }
 
 }  // namespace Engine

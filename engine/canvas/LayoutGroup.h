@@ -14,7 +14,8 @@ class RectTransform;
 // rectangle minus the padding. Subclasses compute their sizes in CalculateLayoutInputHorizontal/Vertical (the
 // base collects the children there first) and place children in SetLayoutHorizontal/Vertical with
 // SetChildAlongAxis, which anchors a child to the top-left corner and sets its position and size on one axis.
-// The fields take effect at the next layout pass (every UI pass); SetDirty makes pointer hits see them sooner.
+// The fields take effect at the next layout pass (every UI pass); SetDirty makes pointer hits see them
+// sooner.
 class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutController {
 public:
     RectOffset padding;
@@ -53,7 +54,8 @@ protected:
 
     template <class T>
     static void ReflectLayoutGroup(Reflector<T>& r) {
-        r.template Field<RectOffset>("padding", &T::padding).template Field<TextAnchor>("childAlignment", &T::childAlignment);
+        r.template Field<RectOffset>("padding", &T::padding)
+            .template Field<TextAnchor>("childAlignment", &T::childAlignment);
     }
 
 private:

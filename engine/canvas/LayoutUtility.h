@@ -5,8 +5,9 @@ namespace Engine {
 class RectTransform;
 class ILayoutElement;
 
-// What the layout elements of a node say together. Of the enabled elements on the node, those with the highest
-// priority that give a value (not negative) decide, by their largest value; preferred is never below min.
+// What the layout elements of a node say together. Of the enabled elements on the node, those with the
+// highest priority that give a value (not negative) decide, by their largest value; preferred is never below
+// min.
 class LayoutUtility {
 public:
     static float GetMinSize(const RectTransform* rect, int axis);

@@ -27,7 +27,8 @@ struct PointerEventData {
     // Movement since the previous event of this pointer.
     Vector2 delta;
     Vector2 pressPosition;
-    // Gets the up and the click: the pointer-down handler (or, without one, the click handler) found at press.
+    // Gets the up and the click: the pointer-down handler (or, without one, the click handler) found at
+    // press.
     Handle<GameObject> pressTarget;
     // The object that was actually under the pointer at press.
     Handle<GameObject> rawPressTarget;

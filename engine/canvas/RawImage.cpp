@@ -24,7 +24,9 @@ void RawImage::SetUVRect(Rect r) {
     SetVerticesDirty();
 }
 
-std::shared_ptr<CanvasTexture> RawImage::mainTexture() const { return texture_ ? texture_ : CanvasTexture::White(); }
+std::shared_ptr<CanvasTexture> RawImage::mainTexture() const {
+    return texture_ ? texture_ : CanvasTexture::White();
+}
 
 void RawImage::OnPopulateMesh(VertexHelper& vh) {
     const Rect r = rectTransform()->rect();

@@ -10,13 +10,21 @@ TOLVARAN_COMPONENT(RectTransform, "RectTransform");
 namespace {
 uint64_t gLayoutVersion = 1;
 
-bool SameXY(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y; }
+bool SameXY(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y;
+}
 // Exact: setting a value that is already there must not count as a layout change.
-bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
+bool Same(Vector2 a, Vector2 b) {
+    return a.x == b.x && a.y == b.y;
+}
 }  // namespace
 
-uint64_t RectTransform::layoutVersion() { return gLayoutVersion; }
-void RectTransform::BumpLayoutVersion() { ++gLayoutVersion; }
+uint64_t RectTransform::layoutVersion() {
+    return gLayoutVersion;
+}
+void RectTransform::BumpLayoutVersion() {
+    ++gLayoutVersion;
+}
 
 void RectTransform::Reflect(Reflector<RectTransform>& r) {
     r.Property<Vector2>(
@@ -58,7 +66,8 @@ Rect RectTransform::rect() const {
     return cachedRect_;
 }
 
-// The point of the parent's rectangle the anchored position is measured from: the anchors blended by the pivot.
+// The point of the parent's rectangle the anchored position is measured from: the anchors blended by the
+// pivot.
 Vector2 RectTransform::AnchorReference() const {
     const RectTransform* p = parentRect();
     if (!p) return Vector2::zero();
@@ -80,7 +89,8 @@ void RectTransform::Sync() const {
     if (t->changeCount() == appliedChange_) return;
     const Vector3 local = t->localPosition();
     // Only a moved x or y says something about the anchored position (rotation, scale and z changes do not);
-    // a reparent that kept the local values keeps the anchored position and is laid out against the new parent.
+    // a reparent that kept the local values keeps the anchored position and is laid out against the new
+    // parent.
     if (!SameXY(local, appliedLocal_)) {
         const Vector2 reference = parentRect() == appliedParent_ ? appliedReference_ : AnchorReference();
         anchoredPosition_ = Vector2(local) - reference;
@@ -124,7 +134,9 @@ Vector3 RectTransform::anchoredPosition3D() const {
     return {a.x, a.y, gameObject() ? transform()->localPosition().z : 0.0f};
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Vector2::Scale(sizeDelta_, pivot_); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition() - Vector2::Scale(sizeDelta_, pivot_);
+}
 
 Vector2 RectTransform::offsetMax() const {
     return anchoredPosition() + Vector2::Scale(sizeDelta_, Vector2::one() - pivot_);
@@ -246,10 +258,16 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
     for (int i = 0; i < 4; ++i) corners[i] = transform()->TransformPoint(corners[i]);
 }
 
-void RectTransform::Awake() { ApplyLayoutToSubtree(); }
+void RectTransform::Awake() {
+    ApplyLayoutToSubtree();
+}
 
 // Activation changes which children a layout group arranges.
-void RectTransform::OnEnable() { BumpLayoutVersion(); }
-void RectTransform::OnDisable() { BumpLayoutVersion(); }
+void RectTransform::OnEnable() {
+    BumpLayoutVersion();
+}
+void RectTransform::OnDisable() {
+    BumpLayoutVersion();
+}
 
 }  // namespace Engine

@@ -11,13 +11,14 @@ namespace Engine {
 
 // The rectangle of a UI node, laid out against its parent's rectangle.
 //
-// Every GameObject already has a Transform (made by GameObject::Create), so this is a companion component rather
-// than a Transform subclass: it stores anchors, pivot, anchored position and size delta, and writes the resulting
-// local position into the object's Transform whenever any of them (or the parent's rectangle) changes. The
-// Transform stays the one source of world placement, so transform()->position() is the pivot in canvas space
-// (screen pixels, y up, origin bottom left), rotation and scale work as everywhere else, and z is the Transform's
-// local z, which is kept untouched. Code that moves the Transform directly (SetPosition from a world-to-screen
-// point, SetParent) is picked up: the anchored position is derived back from the new local position.
+// Every GameObject already has a Transform (made by GameObject::Create), so this is a companion component
+// rather than a Transform subclass: it stores anchors, pivot, anchored position and size delta, and writes
+// the resulting local position into the object's Transform whenever any of them (or the parent's rectangle)
+// changes. The Transform stays the one source of world placement, so transform()->position() is the pivot in
+// canvas space (screen pixels, y up, origin bottom left), rotation and scale work as everywhere else, and z
+// is the Transform's local z, which is kept untouched. Code that moves the Transform directly (SetPosition
+// from a world-to-screen point, SetParent) is picked up: the anchored position is derived back from the new
+// local position.
 class RectTransform : public Component {
 public:
     enum class Axis { Horizontal, Vertical };
@@ -51,7 +52,8 @@ public:
     void SetOffsetMax(Vector2 v);
     // Makes the size along one axis `size`, whatever the anchors are.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
-    // Anchors to one parent edge and places the rectangle `inset` from it with the given size (layout groups use it).
+    // Anchors to one parent edge and places the rectangle `inset` from it with the given size (layout groups
+    // use it).
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
     // In local space: x, y is the lower-left corner relative to the pivot.
@@ -64,11 +66,12 @@ public:
     // The RectTransform of the parent object, if it has one.
     RectTransform* parentRect() const;
 
-    // Re-applies the anchored position against the parent's current rectangle, for this node and everything below.
+    // Re-applies the anchored position against the parent's current rectangle, for this node and everything
+    // below.
     void ApplyLayoutToSubtree();
 
-    // Bumped by every change that can alter a rectangle size or a layout's input; rect caches and the layout pass
-    // compare against it.
+    // Bumped by every change that can alter a rectangle size or a layout's input; rect caches and the layout
+    // pass compare against it.
     static uint64_t layoutVersion();
     static void BumpLayoutVersion();
 

@@ -14,7 +14,8 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
     const Vector3 origin = t->position();
     const Vector3 normal = t->rotation() * Vector3::forward();
     if (std::fabs(normal.z) < 1e-6f) return false;
-    const float z = origin.z - ((screenPoint.x - origin.x) * normal.x + (screenPoint.y - origin.y) * normal.y) / normal.z;
+    const float z =
+        origin.z - ((screenPoint.x - origin.x) * normal.x + (screenPoint.y - origin.y) * normal.y) / normal.z;
     local = Vector2(t->InverseTransformPoint({screenPoint.x, screenPoint.y, z}));
     return true;
 }

@@ -30,7 +30,8 @@ namespace {
 // Resistance when pulled past an edge: the further out, the less the content follows.
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0.0f) return 0.0f;
-    return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize * Mathf::Sign(overStretching);
+    return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize *
+           Mathf::Sign(overStretching);
 }
 }  // namespace
 
@@ -76,8 +77,10 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
     const bool axes[2] = {horizontal, vertical};
     for (int a = 0; a < 2; ++a) {
         if (!axes[a]) continue;
-        if (min[a] > viewBounds_.min[a]) offset[a] = viewBounds_.min[a] - min[a];
-        else if (max[a] < viewBounds_.max[a]) offset[a] = viewBounds_.max[a] - max[a];
+        if (min[a] > viewBounds_.min[a])
+            offset[a] = viewBounds_.min[a] - min[a];
+        else if (max[a] < viewBounds_.max[a])
+            offset[a] = viewBounds_.max[a] - max[a];
     }
     return offset;
 }
@@ -94,13 +97,16 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
     }
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = Vector2::zero(); }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    velocity_ = Vector2::zero();
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
     if (!isActiveAndEnabled() || !content) return;
     UpdateBounds();
     pointerStartLocalCursor_ = Vector2::zero();
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position, pointerStartLocalCursor_);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position,
+                                                             pointerStartLocalCursor_);
     contentStartPosition_ = content->anchoredPosition();
     dragging_ = true;
 }
@@ -108,7 +114,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
 void ScrollRect::OnDrag(PointerEventData& eventData) {
     if (!dragging_ || !isActiveAndEnabled() || !content) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position, local)) return;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position, local))
+        return;
     UpdateBounds();
     Vector2 position = contentStartPosition_ + (local - pointerStartLocalCursor_);
     const Vector2 offset = CalculateOffset(position - content->anchoredPosition());
@@ -120,7 +127,9 @@ void ScrollRect::OnDrag(PointerEventData& eventData) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::LateUpdate() {
     RectTransform* c = content.Get();
@@ -145,7 +154,8 @@ void ScrollRect::LateUpdate() {
                 velocity_[a] = 0.0f;
             }
         }
-        if (movementType == MovementType::Clamped) position += CalculateOffset(position - c->anchoredPosition());
+        if (movementType == MovementType::Clamped)
+            position += CalculateOffset(position - c->anchoredPosition());
         SetContentAnchoredPosition(position);
     }
     if (dragging_ && inertia && dt > 0.0f) {
@@ -215,27 +225,40 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
     }
 }
 
-Vector2 ScrollRect::normalizedPosition() { return {NormalizedPosition(0), NormalizedPosition(1)}; }
+Vector2 ScrollRect::normalizedPosition() {
+    return {NormalizedPosition(0), NormalizedPosition(1)};
+}
 
 void ScrollRect::SetNormalizedPosition(Vector2 p) {
     SetNormalizedPosition(p.x, 0);
     SetNormalizedPosition(p.y, 1);
 }
 
-float ScrollRect::horizontalNormalizedPosition() { return NormalizedPosition(0); }
-void ScrollRect::SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition(value, 0); }
-float ScrollRect::verticalNormalizedPosition() { return NormalizedPosition(1); }
-void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedPosition(value, 1); }
+float ScrollRect::horizontalNormalizedPosition() {
+    return NormalizedPosition(0);
+}
+void ScrollRect::SetHorizontalNormalizedPosition(float value) {
+    SetNormalizedPosition(value, 0);
+}
+float ScrollRect::verticalNormalizedPosition() {
+    return NormalizedPosition(1);
+}
+void ScrollRect::SetVerticalNormalizedPosition(float value) {
+    SetNormalizedPosition(value, 1);
+}
 
 void ScrollRect::OnEnable() {
-    if (Scrollbar* h = horizontalScrollbar.Get()) h->onValueChanged.Connect(this, &ScrollRect::SetHorizontalNormalizedPosition);
-    if (Scrollbar* v = verticalScrollbar.Get()) v->onValueChanged.Connect(this, &ScrollRect::SetVerticalNormalizedPosition);
+    if (Scrollbar* h = horizontalScrollbar.Get())
+        h->onValueChanged.Connect(this, &ScrollRect::SetHorizontalNormalizedPosition);
+    if (Scrollbar* v = verticalScrollbar.Get())
+        v->onValueChanged.Connect(this, &ScrollRect::SetVerticalNormalizedPosition);
 }
 
 void ScrollRect::OnDisable() {
     if (Scrollbar* h = horizontalScrollbar.Get())
         h->onValueChanged.Disconnect(this, &ScrollRect::SetHorizontalNormalizedPosition);
-    if (Scrollbar* v = verticalScrollbar.Get()) v->onValueChanged.Disconnect(this, &ScrollRect::SetVerticalNormalizedPosition);
+    if (Scrollbar* v = verticalScrollbar.Get())
+        v->onValueChanged.Disconnect(this, &ScrollRect::SetVerticalNormalizedPosition);
     dragging_ = false;
     velocity_ = Vector2::zero();
 }

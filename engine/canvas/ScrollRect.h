@@ -10,10 +10,10 @@
 namespace Engine {
 
 // Scrolls a content rectangle inside a viewport (the content is a child of the viewport) by dragging. Elastic
-// movement lets the content be pulled past its edges against a growing resistance and springs it back; clamped
-// stops it at the edges; inertia keeps it gliding after release. Normalised positions are 0 when the content's
-// left (bottom) edge is at the viewport's, 1 at the other end. The drag callbacks are public so that another
-// component that receives the pointer (a button on the content, say) can pass drags on.
+// movement lets the content be pulled past its edges against a growing resistance and springs it back;
+// clamped stops it at the edges; inertia keeps it gliding after release. Normalised positions are 0 when the
+// content's left (bottom) edge is at the viewport's, 1 at the other end. The drag callbacks are public so
+// that another component that receives the pointer (a button on the content, say) can pass drags on.
 class ScrollRect : public Behaviour,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,

@@ -20,8 +20,12 @@ void Scrollbar::SetDirection(Direction d) {
     UpdateVisuals();
 }
 
-void Scrollbar::SetValue(float v) { Set(v, true); }
-void Scrollbar::SetValueWithoutNotify(float v) { Set(v, false); }
+void Scrollbar::SetValue(float v) {
+    Set(v, true);
+}
+void Scrollbar::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Scrollbar::SetSize(float s) {
     const float clamped = Mathf::Clamp01(s);
@@ -80,7 +84,9 @@ void Scrollbar::OnDrag(PointerEventData& eventData) {
     SetValue(reversed() ? 1.0f - t : t);
 }
 
-void Scrollbar::OnInitializePotentialDrag(PointerEventData& eventData) { eventData.useDragThreshold = false; }
+void Scrollbar::OnInitializePotentialDrag(PointerEventData& eventData) {
+    eventData.useDragThreshold = false;
+}
 
 void Scrollbar::OnEnable() {
     Selectable::OnEnable();

@@ -5,9 +5,12 @@
 
 namespace Engine {
 
-// A handle that slides along its parent rectangle: value 0..1 is where it is, size 0..1 how much of the track it
-// covers. Dragging the handle changes the value; a scroll view keeps both in step with its content.
-class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IInitializePotentialDragHandler {
+// A handle that slides along its parent rectangle: value 0..1 is where it is, size 0..1 how much of the track
+// it covers. Dragging the handle changes the value; a scroll view keeps both in step with its content.
+class Scrollbar : public Selectable,
+                  public IBeginDragHandler,
+                  public IDragHandler,
+                  public IInitializePotentialDragHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
@@ -33,8 +36,12 @@ public:
 private:
     void Set(float v, bool notify);
     void UpdateVisuals();
-    int axis() const { return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1; }
-    bool reversed() const { return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom; }
+    int axis() const {
+        return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1;
+    }
+    bool reversed() const {
+        return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+    }
 
     Direction direction_ = Direction::LeftToRight;
     float value_ = 0.0f;

@@ -10,9 +10,13 @@ namespace Engine {
 
 TOLVARAN_COMPONENT(Selectable, "Selectable");
 
-Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic.Get()); }
+Image* Selectable::image() const {
+    return dynamic_cast<Image*>(targetGraphic.Get());
+}
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const {
+    return interactable && CanvasGroup::AllowsInteraction(gameObject());
+}
 
 bool Selectable::hasSelection() const {
     EventSystem* es = EventSystem::current();
@@ -45,11 +49,21 @@ void Selectable::DoStateTransition(SelectionState state) {
     if (transition == Transition::ColorTint) {
         Color c = colors.normalColor;
         switch (state) {
-            case SelectionState::Normal: c = colors.normalColor; break;
-            case SelectionState::Highlighted: c = colors.highlightedColor; break;
-            case SelectionState::Pressed: c = colors.pressedColor; break;
-            case SelectionState::Selected: c = colors.selectedColor; break;
-            case SelectionState::Disabled: c = colors.disabledColor; break;
+            case SelectionState::Normal:
+                c = colors.normalColor;
+                break;
+            case SelectionState::Highlighted:
+                c = colors.highlightedColor;
+                break;
+            case SelectionState::Pressed:
+                c = colors.pressedColor;
+                break;
+            case SelectionState::Selected:
+                c = colors.selectedColor;
+                break;
+            case SelectionState::Disabled:
+                c = colors.disabledColor;
+                break;
         }
         g->CrossFadeColor(c * colors.colorMultiplier);
     } else if (transition == Transition::SpriteSwap) {
@@ -57,11 +71,20 @@ void Selectable::DoStateTransition(SelectionState state) {
         if (!img) return;
         SpritePtr s;
         switch (state) {
-            case SelectionState::Normal: break;
-            case SelectionState::Highlighted: s = spriteState.highlightedSprite; break;
-            case SelectionState::Pressed: s = spriteState.pressedSprite; break;
-            case SelectionState::Selected: s = spriteState.selectedSprite; break;
-            case SelectionState::Disabled: s = spriteState.disabledSprite; break;
+            case SelectionState::Normal:
+                break;
+            case SelectionState::Highlighted:
+                s = spriteState.highlightedSprite;
+                break;
+            case SelectionState::Pressed:
+                s = spriteState.pressedSprite;
+                break;
+            case SelectionState::Selected:
+                s = spriteState.selectedSprite;
+                break;
+            case SelectionState::Disabled:
+                s = spriteState.disabledSprite;
+                break;
         }
         img->SetOverrideSprite(s);
     }
@@ -104,7 +127,8 @@ void Selectable::OnDisable() {
     if (hasSelection()) EventSystem::current()->SetSelectedGameObject(nullptr);
     shown_ = false;
     if (Graphic* g = targetGraphic.Get()) {
-        if (transition == Transition::ColorTint) g->CrossFadeColor(Color::white());
+        if (transition == Transition::ColorTint)
+            g->CrossFadeColor(Color::white());
         else if (transition == Transition::SpriteSwap)
             if (Image* img = image()) img->SetOverrideSprite(nullptr);
     }

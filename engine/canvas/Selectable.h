@@ -3,8 +3,8 @@
 
 #include "engine/canvas/EnumNames.h"
 #include "engine/canvas/EventHandlers.h"
-#include "engine/canvas/PointerEventData.h"
 #include "engine/canvas/Graphic.h"
+#include "engine/canvas/PointerEventData.h"
 #include "engine/canvas/Sprite.h"
 #include "engine/core/Component.h"
 #include "engine/data/Reflect.h"
@@ -46,8 +46,8 @@ struct SpriteState {
 };
 
 // A control that reacts to pointers: it tracks which pointers are over it and which hold it down, shows its
-// state (disabled, pressed, selected, highlighted, normal; the first that applies) on its target graphic, and is
-// interactable only when it and every canvas group above allow it.
+// state (disabled, pressed, selected, highlighted, normal; the first that applies) on its target graphic, and
+// is interactable only when it and every canvas group above allow it.
 class Selectable : public Behaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
@@ -102,8 +102,8 @@ private:
 
 TOLVARAN_ENUM_NAMES(Selectable::Transition, "None", "ColorTint", "SpriteSwap");
 
-// Fields named through the concrete type (member pointers of the base convert to it), so that in-file references
-// such as targetGraphic resolve into the component itself.
+// Fields named through the concrete type (member pointers of the base convert to it), so that in-file
+// references such as targetGraphic resolve into the component itself.
 template <class T>
 void Selectable::ReflectSelectable(Reflector<T>& r) {
     r.template Field<bool>("interactable", &T::interactable)

@@ -19,7 +19,8 @@ void Slider::Reflect(Reflector<Slider>& r) {
         .Field("maxValue", &Slider::maxValue_)
         .Field("wholeNumbers", &Slider::wholeNumbers_)
         .Property<float>(
-            "value", [](const Slider& s) { return s.value(); }, [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
+            "value", [](const Slider& s) { return s.value(); },
+            [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
 }
 
 void Slider::SetDirection(Direction d) {
@@ -45,15 +46,21 @@ void Slider::SetWholeNumbers(bool whole) {
     UpdateVisuals();
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 float Slider::normalizedValue() const {
     if (Mathf::Approximately(minValue_, maxValue_)) return 0.0f;
     return Mathf::InverseLerp(minValue_, maxValue_, value_);
 }
 
-void Slider::SetNormalizedValue(float v) { SetValue(Mathf::Lerp(minValue_, maxValue_, v)); }
+void Slider::SetNormalizedValue(float v) {
+    SetValue(Mathf::Lerp(minValue_, maxValue_, v));
+}
 
 void Slider::Set(float v, bool notify) {
     float clamped = Mathf::Clamp(v, Mathf::Min(minValue_, maxValue_), Mathf::Max(minValue_, maxValue_));
@@ -74,8 +81,10 @@ void Slider::UpdateVisuals() {
             image->SetFillAmount(n);
         } else {
             Vector2 min = Vector2::zero(), max = Vector2::one();
-            if (reversed()) min[a] = 1.0f - n;
-            else max[a] = n;
+            if (reversed())
+                min[a] = 1.0f - n;
+            else
+                max[a] = n;
             fill->SetAnchors(min, max);
         }
     }
@@ -120,7 +129,9 @@ void Slider::OnDrag(PointerEventData& eventData) {
     if (IsInteractable()) UpdateDrag(eventData);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& eventData) { eventData.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& eventData) {
+    eventData.useDragThreshold = false;
+}
 
 void Slider::OnEnable() {
     Selectable::OnEnable();

@@ -5,8 +5,9 @@
 
 namespace Engine {
 
-// A value in [minValue, maxValue] set by pressing or dragging along the slider. The fill rectangle stretches to
-// the value (or, when it carries a filled image, that image's fill amount follows it) and the handle sits at it.
+// A value in [minValue, maxValue] set by pressing or dragging along the slider. The fill rectangle stretches
+// to the value (or, when it carries a filled image, that image's fill amount follows it) and the handle sits
+// at it.
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
@@ -43,8 +44,12 @@ private:
     void Set(float v, bool notify);
     void UpdateVisuals();
     void UpdateDrag(const PointerEventData& eventData);
-    int axis() const { return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1; }
-    bool reversed() const { return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom; }
+    int axis() const {
+        return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1;
+    }
+    bool reversed() const {
+        return direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+    }
 
     Direction direction_ = Direction::LeftToRight;
     float minValue_ = 0.0f;

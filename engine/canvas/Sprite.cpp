@@ -14,11 +14,13 @@ std::map<std::string, SpritePtr>& Registry() {
     return registry;
 }
 
-float At(const Json& a, size_t i) { return a.is_array() && i < a.size() && a[i].is_number() ? a[i].get<float>() : 0.0f; }
+float At(const Json& a, size_t i) {
+    return a.is_array() && i < a.size() && a[i].is_number() ? a[i].get<float>() : 0.0f;
+}
 }  // namespace
 
-SpritePtr Sprite::Create(std::string name, std::shared_ptr<CanvasTexture> texture, Rect rect, SpriteBorder border,
-                         Vector2 pivot) {
+SpritePtr Sprite::Create(std::string name, std::shared_ptr<CanvasTexture> texture, Rect rect,
+                         SpriteBorder border, Vector2 pivot) {
     auto s = std::make_shared<Sprite>();
     s->name_ = std::move(name);
     s->texture_ = texture ? std::move(texture) : CanvasTexture::White();
@@ -42,10 +44,21 @@ void Sprite::Register(SpritePtr sprite) {
 SpritePtr Sprite::Find(const std::string& name) {
     auto& r = Registry();
     auto it = r.find(name);
-    return it == r.end() ? nullptr : it->second;
+    if (it != r.end()) return it->second;
+    // The HUD atlas comes from the build; it is read the first time one of its sprites is asked for.
+    static bool hudAtlasTried = false;
+    if (!hudAtlasTried && name.rfind("hud/", 0) == 0) {
+        hudAtlasTried = true;
+        LoadAtlas(std::string(TOLVARAN_BUILD_DIR) + "/content/ui/hud_atlas.json");
+        it = r.find(name);
+        if (it != r.end()) return it->second;
+    }
+    return nullptr;
 }
 
-void Sprite::Unregister(const std::string& name) { Registry().erase(name); }
+void Sprite::Unregister(const std::string& name) {
+    Registry().erase(name);
+}
 
 int Sprite::LoadAtlas(const std::string& jsonPath) {
     std::ifstream in(jsonPath);
@@ -63,11 +76,13 @@ int Sprite::LoadAtlas(const std::string& jsonPath) {
     const std::string picture = doc.value("texture", "");
     // The picture must sit beside its description; a path that climbs out of that folder is refused.
     const std::filesystem::path relative(picture);
-    if (picture.empty() || relative.is_absolute() || relative.lexically_normal().string().rfind("..", 0) == 0) {
+    if (picture.empty() || relative.is_absolute() ||
+        relative.lexically_normal().string().rfind("..", 0) == 0) {
         EngineLog::Error("Sprite atlas '" + jsonPath + "' names no usable picture");
         return 0;
     }
-    auto texture = CanvasTexture::FromFile((std::filesystem::path(jsonPath).parent_path() / relative).string());
+    auto texture =
+        CanvasTexture::FromFile((std::filesystem::path(jsonPath).parent_path() / relative).string());
     if (!texture) return 0;
     const auto sprites = doc.find("sprites");
     if (sprites == doc.end() || !sprites->is_array()) return 0;
@@ -99,6 +114,8 @@ void JsonCodec<SpritePtr>::Read(const Json& j, SpritePtr& v, LoadContext&) {
     if (!v) EngineLog::Warning("Sprite '" + j.get<std::string>() + "' is not registered");
 }
 
-Json JsonCodec<SpritePtr>::Write(const SpritePtr& v, SaveContext&) { return v ? Json(v->name()) : Json(nullptr); }
+Json JsonCodec<SpritePtr>::Write(const SpritePtr& v, SaveContext&) {
+    return v ? Json(v->name()) : Json(nullptr);
+}
 
 }  // namespace Engine

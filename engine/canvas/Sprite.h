@@ -18,15 +18,16 @@ struct SpriteBorder {
     bool IsZero() const { return left == 0.0f && bottom == 0.0f && right == 0.0f && top == 0.0f; }
 };
 
-// A rectangle of a texture (usually an atlas) with an optional nine-slice border. One sprite pixel is one canvas
-// unit at its native size.
+// A rectangle of a texture (usually an atlas) with an optional nine-slice border. One sprite pixel is one
+// canvas unit at its native size.
 class Sprite {
 public:
     // `rect` in texture pixels, y up from the bottom of the texture.
     static std::shared_ptr<Sprite> Create(std::string name, std::shared_ptr<CanvasTexture> texture, Rect rect,
                                           SpriteBorder border = {}, Vector2 pivot = {0.5f, 0.5f});
 
-    // Sprites by key ("hud/button_round"), as templates name them.
+    // Sprites by key ("hud/button_round"), as templates name them. The HUD atlas the build draws
+    // (content/ui/hud_atlas.json in the build folder) is read on the first lookup of a "hud/" key.
     static void Register(std::shared_ptr<Sprite> sprite);
     static std::shared_ptr<Sprite> Find(const std::string& name);
     static void Unregister(const std::string& name);

@@ -15,11 +15,13 @@ void Text::Reflect(Reflector<Text>& r) {
     r.Property<std::string>(
          "text", [](const Text& t) { return t.text(); }, [](Text& t, std::string s) { t.SetText(s); })
         .Property<FontPtr>(
-            "font", [](const Text& t) { return t.font_; }, [](Text& t, FontPtr f) { t.SetFont(std::move(f)); })
+            "font", [](const Text& t) { return t.font_; },
+            [](Text& t, FontPtr f) { t.SetFont(std::move(f)); })
         .Property<int>(
             "fontSize", [](const Text& t) { return t.fontSize(); }, [](Text& t, int s) { t.SetFontSize(s); })
         .Property<TextAnchor>(
-            "alignment", [](const Text& t) { return t.alignment(); }, [](Text& t, TextAnchor a) { t.SetAlignment(a); })
+            "alignment", [](const Text& t) { return t.alignment(); },
+            [](Text& t, TextAnchor a) { t.SetAlignment(a); })
         .Property<float>(
             "lineSpacing", [](const Text& t) { return t.lineSpacing(); },
             [](Text& t, float s) { t.SetLineSpacing(s); })
@@ -41,10 +43,14 @@ std::u32string DecodeUtf8(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         int extra = 0;
         char32_t cp = 0;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07;
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0)
+            extra = 1, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0)
+            extra = 3, cp = c & 0x07;
         else {
             out.push_back(0xFFFD);
             ++i;
@@ -104,7 +110,9 @@ void Text::SetText(const std::string& text) {
     SetAllDirty();
 }
 
-FontPtr Text::font() const { return font_ ? font_ : Font::Default(); }
+FontPtr Text::font() const {
+    return font_ ? font_ : Font::Default();
+}
 
 void Text::SetFont(FontPtr font) {
     font_ = std::move(font);
@@ -181,7 +189,8 @@ std::vector<Text::Line> Text::Layout(Font::Face& face, bool wrap, float maxWidth
         size_t lastSpace = std::u32string::npos;
         float width = 0.0f;
         for (size_t i = 0; i < p.size(); ++i) {
-            const float advance = face.GetGlyph(p[i]).advance + (i > lineStart ? face.Kerning(p[i - 1], p[i]) : 0.0f);
+            const float advance =
+                face.GetGlyph(p[i]).advance + (i > lineStart ? face.Kerning(p[i - 1], p[i]) : 0.0f);
             if (p[i] == U' ') lastSpace = i;
             if (wrap && p[i] != U' ' && i > lineStart && width + advance > maxWidth) {
                 if (lastSpace != std::u32string::npos && lastSpace >= lineStart) {

@@ -10,9 +10,10 @@
 
 namespace Engine {
 
-// UTF-8 text in the node's rectangle. Glyphs are rasterised at the size they appear on screen (font size times
-// the canvas scale), so text stays sharp on every resolution. Lines break at '\n' and, with Wrap, at spaces (or
-// inside a word longer than the line); Truncate drops lines that do not fit the rectangle's height entirely.
+// UTF-8 text in the node's rectangle. Glyphs are rasterised at the size they appear on screen (font size
+// times the canvas scale), so text stays sharp on every resolution. Lines break at '\n' and, with Wrap, at
+// spaces (or inside a word longer than the line); Truncate drops lines that do not fit the rectangle's height
+// entirely.
 class Text : public Graphic, public ILayoutElement {
 public:
     enum class HorizontalWrapMode { Wrap, Overflow };

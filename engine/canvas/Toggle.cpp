@@ -30,6 +30,8 @@ void Toggle::OnPointerClick(PointerEventData&) {
     if (isActiveAndEnabled() && IsInteractable()) SetIsOn(!isOn_);
 }
 
-void Toggle::Start() { ShowGraphic(); }
+void Toggle::Start() {
+    ShowGraphic();
+}
 
 }  // namespace Engine

@@ -5,8 +5,8 @@
 
 namespace Engine {
 
-// How a graphic is shaded. The canvas has two: the default (texture times vertex colour) and a grey-out that draws
-// the same in luminance, for locked and unavailable items.
+// How a graphic is shaded. The canvas has two: the default (texture times vertex colour) and a grey-out that
+// draws the same in luminance, for locked and unavailable items.
 class UIMaterial {
 public:
     enum class Effect { Default, Greyscale };
@@ -30,7 +30,9 @@ private:
 template <>
 struct JsonCodec<const UIMaterial*> {
     static void Read(const Json& j, const UIMaterial*& v, LoadContext&);
-    static Json Write(const UIMaterial* const& v, SaveContext&) { return v ? Json(v->name()) : Json(nullptr); }
+    static Json Write(const UIMaterial* const& v, SaveContext&) {
+        return v ? Json(v->name()) : Json(nullptr);
+    }
 };
 
 }  // namespace Engine

@@ -15,7 +15,9 @@ void VertexHelper::AddVert(const Vector3& position, Color32 color, const Vector2
     vertices_.push_back({position, color, uv0});
 }
 
-void VertexHelper::AddVert(const UIVertex& vertex) { vertices_.push_back(vertex); }
+void VertexHelper::AddVert(const UIVertex& vertex) {
+    vertices_.push_back(vertex);
+}
 
 void VertexHelper::AddTriangle(int a, int b, int c) {
     const int n = currentVertCount();

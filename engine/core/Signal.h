@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -54,7 +55,14 @@ public:
         return std::count_if(conns_.begin(), conns_.end(), [](const Conn& c) { return !c.removed && c.Alive(); });
     }
 
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    ~Signal() { *alive_ = false; }
+
     void Invoke(Args... args) {
+        // A callback may destroy the object that owns this signal: stop touching it the moment that happens.
+        std::shared_ptr<bool> alive = alive_;
         ++depth_;
         const size_t n = conns_.size();
         for (size_t i = 0; i < n; ++i) {
@@ -65,6 +73,7 @@ public:
             }
             Fn fn = conns_[i].fn;
             fn(args...);
+            if (!*alive) return;
         }
         if (--depth_ == 0) Compact();
     }
@@ -112,6 +121,7 @@ private:
     }
 
     std::vector<Conn> conns_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int depth_ = 0;
     int nextToken_ = 0;
 };

@@ -12,20 +12,26 @@
 #include "engine/canvas/Image.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Screen.h"
 #include "tests/support/TestRuntime.h"
 
 namespace CanvasTesting {
 
-// A fresh runtime with a 1280 x 720 screen and helpers to build UI trees in code.
+// A fresh headless runtime with a 1280 x 720 screen and helpers to build UI trees in code.
 class CanvasTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
+        Engine::Screen::SetResolution(1280, 720, false);
         system = &Engine::CanvasSystem::Get();
-        system->SetScreenSize({1280, 720});
+    }
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        Engine::Screen::SetResolution(Engine::Screen::kDefaultWidth, Engine::Screen::kDefaultHeight, false);
     }
 
-    Engine::GameObject* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0, bool raycaster = true) {
+    Engine::GameObject* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0,
+                                   bool raycaster = true) {
         Engine::GameObject* go = Engine::GameObject::Create(name);
         go->AddComponent<Engine::RectTransform>();
         auto* canvas = go->AddComponent<Engine::Canvas>();

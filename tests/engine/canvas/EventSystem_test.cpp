@@ -1,8 +1,10 @@
+#include "engine/canvas/EventSystem.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/canvas/Button.h"
-#include "engine/canvas/EventSystem.h"
 #include "engine/canvas/EventTrigger.h"
+#include "engine/input/InputManager.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace Engine;
@@ -27,7 +29,10 @@ public:
     void OnPointerClick(PointerEventData& e) override { Record(this, "click", e); }
 };
 
-class Hoverable : public Behaviour, public IPointerEnterHandler, public IPointerExitHandler, public IPointerMoveHandler {
+class Hoverable : public Behaviour,
+                  public IPointerEnterHandler,
+                  public IPointerExitHandler,
+                  public IPointerMoveHandler {
 public:
     void OnPointerEnter(PointerEventData& e) override { Record(this, "enter", e); }
     void OnPointerExit(PointerEventData& e) override { Record(this, "exit", e); }
@@ -72,7 +77,8 @@ TEST_F(PointerEvents, TwoFingersPressTwoControlsIndependently) {
     CanvasInput::PointerMove(0, {203, 202});
     CanvasInput::PointerUp(1, {1001, 200});
     CanvasInput::PointerUp(0, {204, 203});
-    EXPECT_EQ(log, (Log{"Stick:down:0", "Fire:down:1", "Fire:up:1", "Fire:click:1", "Stick:up:0", "Stick:click:0"}));
+    EXPECT_EQ(log, (Log{"Stick:down:0", "Fire:down:1", "Fire:up:1", "Fire:click:1", "Stick:up:0",
+                        "Stick:click:0"}));
     EXPECT_EQ(EventSystem::current()->GetPointer(0), nullptr);
 }
 
@@ -174,7 +180,8 @@ TEST_F(PointerEvents, TriggerTakesOnlyTheEventsItHasEntriesFor) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(log, (Log{"List:begin:0", "List:drag:0", "List:end:0"}));
     std::vector<Vector2> downs;
-    trigger->AddEntry(EventTriggerType::PointerDown, [&](PointerEventData& e) { downs.push_back(e.pressPosition); });
+    trigger->AddEntry(EventTriggerType::PointerDown,
+                      [&](PointerEventData& e) { downs.push_back(e.pressPosition); });
     CanvasInput::PointerDown(3, {410, 305});
     EXPECT_EQ(downs, (std::vector<Vector2>{{410, 305}}));
 }
@@ -188,8 +195,9 @@ TEST_F(PointerEvents, EnterAndExitFollowThePointerAndALiftedFingerLeaves) {
     CanvasInput::PointerMove(-1, {305, 300});
     CanvasInput::PointerMove(-1, {250, 250});
     CanvasInput::PointerMove(-1, {900, 600});
-    EXPECT_EQ(log, (Log{"Outer:enter:-1", "Outer:move:-1", "Inner:enter:-1", "Outer:move:-1", "Inner:move:-1",
-                        "Outer:move:-1", "Inner:move:-1", "Inner:exit:-1", "Outer:move:-1", "Outer:exit:-1"}));
+    EXPECT_EQ(log,
+              (Log{"Outer:enter:-1", "Outer:move:-1", "Inner:enter:-1", "Outer:move:-1", "Inner:move:-1",
+                   "Outer:move:-1", "Inner:move:-1", "Inner:exit:-1", "Outer:move:-1", "Outer:exit:-1"}));
     log.clear();
     CanvasInput::PointerDown(4, {300, 300});
     CanvasInput::PointerUp(4, {300, 300});
@@ -208,12 +216,36 @@ TEST_F(PointerEvents, ALostUpIsFinishedBeforeTheNextDownOfThatFinger) {
 
 TEST_F(PointerEvents, HandlerMayDestroyItsObjectDuringTheEvent) {
     auto* button = ImageAt("Close", canvas, {100, 100}, {50, 50})->gameObject()->AddComponent<Button>();
-    button->onClick.Connect([button] { Object::DestroyImmediate(button->gameObject()); });
+    button->onClick.Connect([button] { Object::Destroy(button->gameObject()); });
     CanvasInput::PointerDown(0, {100, 100});
     CanvasInput::PointerUp(0, {100, 100});
+    Frames(1);
     EXPECT_EQ(GameObject::Find("Close"), nullptr);
     CanvasInput::PointerDown(0, {100, 100});
     CanvasInput::PointerUp(0, {100, 100});
+}
+
+TEST_F(PointerEvents, HandlersThatDestroyAtOnceLeaveNothingDangling) {
+    struct Vanishing : Behaviour, IPointerEnterHandler, IPointerDownHandler, IPointerUpHandler {
+        const char* when = "";
+        void Vanish(const char* now) {
+            if (std::string(now) == when) Object::DestroyImmediate(gameObject());
+        }
+        void OnPointerEnter(PointerEventData&) override { Vanish("enter"); }
+        void OnPointerDown(PointerEventData&) override { Vanish("down"); }
+        void OnPointerUp(PointerEventData&) override { Vanish("up"); }
+    };
+    for (const char* when : {"enter", "down", "up"}) {
+        Image* outer = ImageAt("Outer", canvas, {300, 300}, {200, 200});
+        outer->gameObject()->AddComponent<Draggable>();
+        auto* inner = ImageAt("Inner", outer->gameObject(), {100, 100}, {50, 50})->gameObject()->AddComponent<Vanishing>();
+        inner->when = when;
+        CanvasInput::PointerDown(0, {300, 300});
+        CanvasInput::PointerMove(0, {340, 300});
+        CanvasInput::PointerUp(0, {340, 300});
+        EXPECT_EQ(GameObject::Find("Inner"), nullptr) << when;
+        Object::DestroyImmediate(outer->gameObject());
+    }
 }
 
 TEST_F(PointerEvents, PointerSeesLayoutChangesMadeThisFrame) {
@@ -222,6 +254,31 @@ TEST_F(PointerEvents, PointerSeesLayoutChangesMadeThisFrame) {
     CanvasInput::PointerDown(0, {600, 400});
     CanvasInput::PointerUp(0, {600, 400});
     EXPECT_EQ(log, (Log{"Moved:down:0", "Moved:up:0", "Moved:click:0"}));
+}
+
+TEST_F(PointerEvents, TouchesFromTheInputLayerArriveAfterItsFingerDown) {
+    // A touch area reads the last finger that went down when its pointer-down arrives.
+    struct TouchArea : Behaviour, IPointerDownHandler, IPointerUpHandler {
+        void OnPointerDown(PointerEventData& e) override {
+            Record(this, ("down finger " + std::to_string(lastFinger)).c_str(), e);
+        }
+        void OnPointerUp(PointerEventData& e) override { Record(this, "up", e); }
+        int lastFinger = -1;
+        void OnFinger(const Finger& f) { lastFinger = f.index; }
+    };
+    auto* stick = Target<TouchArea>("Stick", canvas, {200, 200});
+    auto* look = Target<TouchArea>("Look", canvas, {900, 300});
+    InputManager& input = InputManager::Current();
+    input.fingerDown.Connect(stick, &TouchArea::OnFinger);
+    input.fingerDown.Connect(look, &TouchArea::OnFinger);
+    input.TouchDown(2, {200, 200});
+    input.TouchDown(5, {900, 300});
+    Frames(1);
+    input.TouchUp(2, {200, 200});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"Stick:down finger 2:2", "Look:down finger 5:5", "Stick:up:2"}));
+    ASSERT_NE(EventSystem::current()->GetPointer(5), nullptr);
+    EXPECT_TRUE(EventSystem::current()->GetPointer(5)->pressed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/canvas/RawImage.h"
+#include "engine/render/RenderTexture.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace Engine;
@@ -118,8 +119,8 @@ TEST_F(ImageMesh, RadialEighthEndsExactlyInTheCornerWhateverTheAspect) {
 
 TEST_F(ImageMesh, RadialCounterClockwiseFromTheTopGoesLeft) {
     Filled(Image::FillMethod::Radial360, static_cast<int>(Image::Origin360::Top), 0.375f, false);
-    // From the top centre counter-clockwise: through the upper-left corner, down the left edge, to the lower-left
-    // corner.
+    // From the top centre counter-clockwise: through the upper-left corner, down the left edge, to the
+    // lower-left corner.
     ExpectPoints(Positions(image->mesh()), {{0, 0}, {0, 50}, {-50, 50}, {-50, -50}});
 }
 
@@ -127,7 +128,8 @@ TEST_F(ImageMesh, RadialFillAreaGrowsWithTheAmount) {
     const struct {
         Image::FillMethod method;
         float fullArea;
-    } methods[] = {{Image::FillMethod::Radial90, 10000}, {Image::FillMethod::Radial180, 10000},
+    } methods[] = {{Image::FillMethod::Radial90, 10000},
+                   {Image::FillMethod::Radial180, 10000},
                    {Image::FillMethod::Radial360, 10000}};
     for (const auto& mth : methods)
         for (int origin = 0; origin < 4; ++origin)
@@ -212,12 +214,15 @@ TEST_F(ImageMesh, MeshIsRebuiltOnlyWhenSomethingChanged) {
 }
 
 TEST_F(ImageMesh, RawImageDrawsItsUVRect) {
-    GameObject* go = Node("Map", image->gameObject()->transform()->parent()->gameObject(), {0, 0}, {0, 0}, {10, 10});
+    GameObject* go =
+        Node("Map", image->gameObject()->transform()->parent()->gameObject(), {0, 0}, {0, 0}, {10, 10});
     auto* raw = go->AddComponent<RawImage>();
-    auto target = CanvasTexture::External(42, 512, 512);
+    auto target = CanvasTexture::FromRenderTexture(RenderTexture::Create(512, 256));
     raw->SetTexture(target);
     raw->SetUVRect({0.5f, 0.25f, 0.5f, 0.5f});
     EXPECT_EQ(raw->mainTexture(), target);
+    EXPECT_EQ(target->width(), 512);
+    EXPECT_EQ(target->height(), 256);
     EXPECT_EQ(raw->mesh().GetUIVertex(0).uv0, Vector2(0.5f, 0.25f));
     EXPECT_EQ(raw->mesh().GetUIVertex(2).uv0, Vector2(1.0f, 0.75f));
 }

@@ -125,7 +125,7 @@ TEST_F(HitTest, NestedMasksIntersect) {
     b->AddComponent<RectMask2D>();
     ImageAt("Big", b, {0, 0}, {400, 400});
     EXPECT_EQ(HitNames({120, 120}), (Names{"Big"}));
-    EXPECT_EQ(HitNames({80, 80}), Names{});   // outside B
+    EXPECT_EQ(HitNames({80, 80}), Names{});    // outside B
     EXPECT_EQ(HitNames({160, 160}), Names{});  // outside A
 }
 

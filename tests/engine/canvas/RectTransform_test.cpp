@@ -24,18 +24,54 @@ struct AnchorCase {
 };
 
 const AnchorCase kAnchorCases[] = {
-    {"bottom-left", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50},
-     Rect::MinMaxRect(10, 20, 110, 70), Rect::MinMaxRect(15, 30, 165, 105)},
-    {"top-right, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50},
-     Rect::MinMaxRect(1170, 650, 1270, 700), Rect::MinMaxRect(1755, 975, 1905, 1050)},
-    {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-     Rect::MinMaxRect(540, 310, 740, 410), Rect::MinMaxRect(810, 465, 1110, 615)},
-    {"centre, pivot bottom-left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {200, 100},
-     Rect::MinMaxRect(640, 360, 840, 460), Rect::MinMaxRect(960, 540, 1260, 690)},
-    {"stretched with 10 unit margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20},
-     Rect::MinMaxRect(10, 10, 1270, 710), Rect::MinMaxRect(15, 15, 1905, 1065)},
-    {"bottom bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 5}, {0, 40},
-     Rect::MinMaxRect(0, 5, 1280, 45), Rect::MinMaxRect(0, 7.5f, 1920, 67.5f)},
+    {"bottom-left",
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {10, 20},
+     {100, 50},
+     Rect::MinMaxRect(10, 20, 110, 70),
+     Rect::MinMaxRect(15, 30, 165, 105)},
+    {"top-right, pivot top-right",
+     {1, 1},
+     {1, 1},
+     {1, 1},
+     {-10, -20},
+     {100, 50},
+     Rect::MinMaxRect(1170, 650, 1270, 700),
+     Rect::MinMaxRect(1755, 975, 1905, 1050)},
+    {"centre",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {200, 100},
+     Rect::MinMaxRect(540, 310, 740, 410),
+     Rect::MinMaxRect(810, 465, 1110, 615)},
+    {"centre, pivot bottom-left",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {0, 0},
+     {200, 100},
+     Rect::MinMaxRect(640, 360, 840, 460),
+     Rect::MinMaxRect(960, 540, 1260, 690)},
+    {"stretched with 10 unit margins",
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {0, 0},
+     {-20, -20},
+     Rect::MinMaxRect(10, 10, 1270, 710),
+     Rect::MinMaxRect(15, 15, 1905, 1065)},
+    {"bottom bar",
+     {0, 0},
+     {1, 0},
+     {0.5f, 0},
+     {0, 5},
+     {0, 40},
+     Rect::MinMaxRect(0, 5, 1280, 45),
+     Rect::MinMaxRect(0, 7.5f, 1920, 67.5f)},
 };
 
 class RectLayout : public CanvasTest {};
@@ -57,15 +93,17 @@ TEST_F(RectLayout, AnchorsAndPivotsFollowTheScreenSize) {
         nodes.push_back(go);
     }
     Frames(1);
-    for (size_t i = 0; i < nodes.size(); ++i) ExpectRect(WorldRect(nodes[i]), kAnchorCases[i].at720p, kAnchorCases[i].name);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        ExpectRect(WorldRect(nodes[i]), kAnchorCases[i].at720p, kAnchorCases[i].name);
 
-    system->SetScreenSize({1920, 1080});
+    Screen::SetResolution(1920, 1080);
     Frames(1);
     EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->scaleFactor(), 1.5f);
     for (size_t i = 0; i < nodes.size(); ++i) {
         ExpectRect(WorldRect(nodes[i]), kAnchorCases[i].at1080p, kAnchorCases[i].name);
         // The authored values stay; only the placement follows the screen.
-        EXPECT_EQ(nodes[i]->GetComponent<RectTransform>()->anchoredPosition(), kAnchorCases[i].anchoredPosition);
+        EXPECT_EQ(nodes[i]->GetComponent<RectTransform>()->anchoredPosition(),
+                  kAnchorCases[i].anchoredPosition);
     }
 }
 

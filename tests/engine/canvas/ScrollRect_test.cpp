@@ -1,7 +1,8 @@
+#include "engine/canvas/ScrollRect.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/canvas/RectMask2D.h"
-#include "engine/canvas/ScrollRect.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace Engine;
@@ -19,7 +20,8 @@ protected:
         scroll = frame->gameObject()->AddComponent<ScrollRect>();
         GameObject* viewport = Stretch("Viewport", frame->gameObject());
         viewport->AddComponent<RectMask2D>();
-        content = Node("Content", viewport, {0, 1}, {0, 0}, {600, 200}, {0, 1})->GetComponent<RectTransform>();
+        content =
+            Node("Content", viewport, {0, 1}, {0, 0}, {600, 200}, {0, 1})->GetComponent<RectTransform>();
         scroll->viewport.Reset(viewport->GetComponent<RectTransform>());
         scroll->content.Reset(content);
         scroll->vertical = false;

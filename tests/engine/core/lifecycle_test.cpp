@@ -200,3 +200,26 @@ TEST_F(Lifecycle, ASystemCreatedInsideAHookJoinsSafely) {
     ASSERT_NE(runtime->GetSystem<LateSystem>(), nullptr);
     EXPECT_EQ(runtime->GetSystem<LateSystem>()->renders, 2);  // no fixed step in the first frame of 1/60 s
 }
+
+TEST_F(Lifecycle, ASignalWhoseOwnerIsDestroyedByItsCallbackStopsCleanly) {
+    struct Owner : Behaviour {
+        Signal<> fired;
+    };
+    struct Listener : Behaviour {
+        int calls = 0;
+        Owner* owner = nullptr;
+        void Kill() {
+            ++calls;
+            Object::DestroyImmediate(owner->gameObject());
+        }
+    };
+    auto* owner = GameObject::Create("owner")->AddComponent<Owner>();
+    auto* a = GameObject::Create("a")->AddComponent<Listener>();
+    auto* b = GameObject::Create("b")->AddComponent<Listener>();
+    a->owner = b->owner = owner;
+    owner->fired.Connect(a, &Listener::Kill);
+    owner->fired.Connect(b, &Listener::Kill);
+    owner->fired.Invoke();
+    EXPECT_EQ(a->calls, 1);
+    EXPECT_EQ(b->calls, 0);
+}
