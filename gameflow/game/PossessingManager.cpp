@@ -10,13 +10,14 @@
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
 #include "framework/events/GameEventArgs.h"
-#include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/ScreenHelper.h"
 #include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
 #include "gameflow/game/IControllable.h"
 #include "gameflow/game/IVehicle.h"
 #include "gameflow/game/Player.h"
 #include "gameflow/input/InputSystem.h"
+#include "gameflow/player/PlayerCharacter.h"
 
 TOLVARAN_COMPONENT(PossessingManager, "PossessingManager");
 
@@ -51,37 +52,6 @@ void SetAudioListenerEnabled(Engine::Camera* camera, bool enabled) {
     if (!camera) return;
     if (auto* listener = camera->GetComponent<Engine::AudioListener>()) listener->SetEnabled(enabled);
 }
-
-// Fade requests to the fader over the bus, with the faded state they lead to.
-struct ScreenHelper {
-    static inline bool isFading = false;
-    static inline bool isUnFading = false;
-    static inline bool isFaded = false;
-
-    static float FadeTime() {
-        return Keltra::GlobalConfigs::GlobalConfig::Get<float>("ScreenHelper.FadeTime", 0.0f)->value.Get();
-    }
-    static void OnFaded() {
-        isFaded = true;
-        isFading = false;
-    }
-    static void OnUnFaded() { isUnFading = false; }
-    static void Fade() {
-        if (isFaded || isFading) return;
-        isFading = true;
-        isUnFading = false;
-        EventSystem::RegisterEventListenerOneTime(GameEvent::ScreenFaded, Listener::Of(&OnFaded));
-        EventSystem::CallEvent(GameEvent::FadeScreen, EventArgs<float>(FadeTime()));
-    }
-    static void UnFade() {
-        if (!isFaded || isUnFading) return;
-        isUnFading = true;
-        isFaded = false;
-        EventSystem::RegisterEventListenerOneTime(GameEvent::ScreenUnFaded, Listener::Of(&OnUnFaded));
-        EventSystem::CallEvent(GameEvent::UnFadeScreen, EventArgs<float>(FadeTime()));
-    }
-    static bool IsFaded() { return isFaded; }
-};
 
 }  // namespace
 
@@ -232,6 +202,11 @@ Engine::Routine PossessingManager::DeathRoutine() {
     const PossessControllableEventArgs released(S().currentlyPossessed.Get(), false, false);
     EventSystem::CallEvent(GameEvent::UnPossessControllable, released);
 
+    if (Player::IsCharacterSet()) {
+        Engine::Object::Destroy(Player::currentCharacter->gameObject());
+        Player::currentCharacter = nullptr;
+    }
+
     ScreenHelper::Fade();
     co_await Engine::WaitUntil([] { return ScreenHelper::IsFaded(); });
 
@@ -282,5 +257,4 @@ void PossessingManager::DestroyTransitionCamera() {
 
 void PossessingManager::ResetForTesting() {
     S() = State{};
-    ScreenHelper::isFading = ScreenHelper::isUnFading = ScreenHelper::isFaded = false;
 }

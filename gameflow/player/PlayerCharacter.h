@@ -111,15 +111,17 @@ public:
     Engine::Camera* GetCamera() override;
 
     // ---- IUnit ----
-    std::string GetUnitType() override { return kUnitType; }
-    bool IsTargetable() override { return false; }
-    Engine::Transform* GetShootingTarget() override { return transform(); }
+    Engine::Signal<Keltra::Units::IUnit*>& OnHealthUpdated() override { return onHealthUpdated_; }
+    Engine::Signal<Keltra::Units::IUnit*>& OnKilled() override { return onKilled_; }
+    std::string GetUnitType() const override { return kUnitType; }
+    bool IsTargetable() const override { return false; }
+    Engine::Transform* GetShootingTarget() const override { return transform(); }
     // Never asked of the player: throws std::logic_error.
-    Engine::Vector3 GetHealthBarOffset() override;
-    int32_t GetHealth() override { return health; }
-    int32_t GetMaxHealth() override { return maxHealth; }
-    int32_t GetArmor() override { return armor; }
-    int32_t GetMaxArmor() override { return maxArmor; }
+    Engine::Vector3 GetHealthBarOffset() const override;
+    int32_t GetHealth() const override { return health; }
+    int32_t GetMaxHealth() const override { return maxHealth; }
+    int32_t GetArmor() const override { return armor; }
+    int32_t GetMaxArmor() const override { return maxArmor; }
     void ReceiveDamage(int32_t damageAmount, const std::string& damageInstigator,
                        const std::string& damageSource) override;
     void ReceiveHeal(int32_t healAmount, const std::string& healInstigator, const std::string& healSource) override;
@@ -139,8 +141,9 @@ public:
     // The jump's root motion drives the body.
     void OnAnimatorMove(Engine::Animator& animator) override;
 
-    // Registers "player.position", "player.health" and "player.armor" for the console and scripts; they read
-    // the registered character. Called by every character when it is created; registering again is harmless.
+    // Registers "player.health" and "player.armor" for the console and scripts ("player.position" comes with
+    // the player registry); they read the registered character. Called by every character when it is created;
+    // registering again is harmless.
     static void RegisterConsoleValues();
 
     void Awake() override;
@@ -201,6 +204,8 @@ private:
     void StopWatchingVehicle();
     void SetCapsulesEnabled(bool enabled);
 
+    Engine::Signal<Keltra::Units::IUnit*> onHealthUpdated_;
+    Engine::Signal<Keltra::Units::IUnit*> onKilled_;
     Engine::Transform* characterTransform_ = nullptr;
     Engine::Handle<IBar> staminaBar_;
     Engine::Handle<Keltra::Units::IUnit> watchedVehicleUnit_;

@@ -9,6 +9,7 @@
 #include "framework/events/GameEvent.h"
 #include "framework/events/GameEventArgs.h"
 #include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/ScreenHelper.h"
 #include "framework/logs/CommandConsole.h"
 #include "framework/storage/FileStorage.h"
 #include "gameflow/equipment/EquipmentManager.h"
@@ -37,6 +38,7 @@ protected:
         EquipmentManager::ResetForTesting();
         InputSystem::ResetForTesting();
         PossessingManager::ResetForTesting();
+        ScreenHelper::ResetForTests();
         Player::ResetForTesting();
         TimeScaleManager::ResetForTesting();
     }

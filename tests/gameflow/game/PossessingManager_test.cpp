@@ -12,6 +12,7 @@
 #include "framework/events/GameEvent.h"
 #include "framework/events/GameEventArgs.h"
 #include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/ScreenHelper.h"
 #include "gameflow/game/Player.h"
 #include "gameflow/input/InputSystem.h"
 #include "tests/gameflow/FakeControllable.h"
@@ -35,6 +36,7 @@ protected:
         Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
         InputSystem::ResetForTesting();
         PossessingManager::ResetForTesting();
+        ScreenHelper::ResetForTests();
         Player::ResetForTesting();
         Player::Init(true);
         Engine::GameObject::Create("InputSystem")->AddComponent<InputSystem>();
@@ -51,6 +53,7 @@ protected:
         EventSystem::RemoveRaiseObserver(observer);
         RuntimeTest::TearDown();
         PossessingManager::ResetForTesting();
+        ScreenHelper::ResetForTests();
         Player::ResetForTesting();
         InputSystem::ResetForTesting();
         Engine::Preferences::Reopen();
@@ -95,9 +98,13 @@ protected:
 }  // namespace
 
 TEST_F(PossessionTest, TheFirstSpawnIsPossessedAtOnceWithoutFade) {
+    // The screen went dark for the loading screen before the spawn.
+    ScreenHelper::Fade();
+    EventSystem::CallEvent(GameEvent::ScreenFaded);
+    raised.clear();
     auto* character = FakeControllable::Create("Character");
     Request(character, false, true);
-    EXPECT_EQ(raised, Names{"PossessedControllable"});
+    EXPECT_EQ(raised, (Names{"PossessedControllable", "UnFadeScreen"}));
     EXPECT_EQ(character->possessedCalls, 1);
     EXPECT_TRUE(character->CameraObject()->activeSelf());
     EXPECT_TRUE(character->Listener()->enabled());
