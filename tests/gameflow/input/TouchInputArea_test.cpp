@@ -3,6 +3,7 @@
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasInput.h"
 #include "engine/canvas/CanvasSystem.h"
+#include "engine/canvas/EventSystem.h"
 #include "engine/canvas/GraphicRaycaster.h"
 #include "engine/canvas/Image.h"
 #include "engine/canvas/RectTransform.h"
@@ -43,12 +44,21 @@ protected:
         auto* c = canvas->AddComponent<Engine::Canvas>();
         canvas->AddComponent<Engine::GraphicRaycaster>();
         Engine::CanvasSystem::Get().UpdateRootCanvas(c);
-        bridge = Input().pointerEvent.Connect([](const Engine::PointerEvent& e) {
-            if (e.type == Engine::PointerEvent::Type::Down) Engine::CanvasInput::PointerDown(e.pointerId, e.position);
-            else if (e.type == Engine::PointerEvent::Type::Move)
-                Engine::CanvasInput::PointerMove(e.pointerId, e.position);
-            else Engine::CanvasInput::PointerUp(e.pointerId, e.position);
-        });
+        // Touches reach the canvas from the input layer; where the canvas does not listen to it by itself,
+        // the test carries them over.
+        Input().TouchDown(kProbeSlot, {1, 1});
+        Frames(1);
+        const bool canvasHearsInput = Engine::CanvasSystem::Get().events().GetPointer(kProbeSlot) != nullptr;
+        Input().TouchUp(kProbeSlot, {1, 1});
+        Frames(1);
+        if (!canvasHearsInput)
+            bridge = Input().pointerEvent.Connect([](const Engine::PointerEvent& e) {
+                if (e.type == Engine::PointerEvent::Type::Down)
+                    Engine::CanvasInput::PointerDown(e.pointerId, e.position);
+                else if (e.type == Engine::PointerEvent::Type::Move)
+                    Engine::CanvasInput::PointerMove(e.pointerId, e.position);
+                else Engine::CanvasInput::PointerUp(e.pointerId, e.position);
+            });
 
         Engine::GameObject* stickArea = Area("Stick", {0, 0});
         ring = Child("Ring", stickArea, {200, 200}, 130);
@@ -68,13 +78,14 @@ protected:
         Frames(1);
     }
     void TearDown() override {
-        Input().pointerEvent.Disconnect(bridge);
+        if (bridge) Input().pointerEvent.Disconnect(bridge);
         RuntimeTest::TearDown();
         InputSystem::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }
 
+    static constexpr int kProbeSlot = 9;
     static Engine::InputManager& Input() { return Engine::InputManager::Current(); }
     float Dt() const { return static_cast<float>(runtime->options().frameDelta); }
 
