@@ -9,6 +9,7 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/InputManager.h"
+#include "engine/render/Screen.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/Storage.h"
 #include "framework/globalconfig/GlobalConfig.h"
@@ -38,7 +39,7 @@ protected:
         TouchTrackInput::isTracking = false;
         Engine::GameObject::Create("InputSystem")->AddComponent<InputSystem>();
 
-        Engine::CanvasSystem::Get().SetScreenSize({1280, 720});
+        Engine::Screen::SetResolution(1280, 720, false);
         canvas = Engine::GameObject::Create("Canvas");
         canvas->AddComponent<Engine::RectTransform>();
         auto* c = canvas->AddComponent<Engine::Canvas>();
@@ -80,6 +81,7 @@ protected:
     void TearDown() override {
         if (bridge) Input().pointerEvent.Disconnect(bridge);
         RuntimeTest::TearDown();
+        Engine::Screen::SetResolution(Engine::Screen::kDefaultWidth, Engine::Screen::kDefaultHeight, false);
         InputSystem::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();

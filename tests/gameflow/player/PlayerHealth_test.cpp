@@ -188,9 +188,11 @@ TEST_F(HealthTest, DeathIsAnnouncedOnce) {
 TEST_F(HealthTest, DamageToZeroKillsThePlayer) {
     character->ReceiveDamage(150, "Enemy", "Bullet");
     EXPECT_EQ(Count(GameEvent::PlayerDied), 1);
-    // The possession manager's death routine releases the character and asks for a new one.
+    // The possession manager's death routine takes the character away and asks for a new one.
+    const Engine::Handle<PlayerCharacter> dead(character);
     RunSeconds(1);
-    EXPECT_FALSE(character->isPossessed);
+    EXPECT_FALSE(dead);
+    EXPECT_FALSE(Player::IsCharacterSet());
     EXPECT_EQ(Count(GameEvent::RespawnPlayer), 1);
 }
 
