@@ -19,7 +19,7 @@
 #include "gameflow/game/IMapStreaming.h"
 #include "gameflow/game/Player.h"
 #include "gameflow/game/TimeScaleManager.h"
-#include "gameflow/game/IControllable.h"
+#include "gameflow/player/PlayerCharacter.h"
 #include "gameflow/spawning/PlayerSpawnPoint.h"
 
 TOLVARAN_COMPONENT(GameManager, "GameManager");
@@ -199,16 +199,16 @@ void GameManager::SpawnPlayer(Engine::Vector3 position) {
         return;
     }
     Engine::GameObject* spawned = Engine::Instantiate(*characterTemplate, position, Engine::Quaternion::identity());
-    IControllable* character = spawned ? spawned->GetComponentInChildren<IControllable>(true) : nullptr;
+    PlayerCharacter* character = spawned ? spawned->GetComponentInChildren<PlayerCharacter>(true) : nullptr;
     if (!character) {
-        gameManagerLog.Error("template '" + prefab.key + "' holds no controllable character", "SpawnPlayer");
+        gameManagerLog.Error("template '" + prefab.key + "' holds no PlayerCharacter", "SpawnPlayer");
         if (spawned) Engine::Object::Destroy(spawned);
         return;
     }
     EventSystem::CallEvent(GameEvent::PossessControllable, PossessControllableEventArgs(character, false, true));
     if (IMapStreaming::IsMapPresent())
         EventSystem::CallEvent(GameEvent::MapLoad_TrackGameObject, TrackedGameObjectEventArgs(spawned));
-    EventSystem::CallEvent(GameEvent::PlayerSpawned, EventArgs<IControllable*>(character));
+    EventSystem::CallEvent(GameEvent::PlayerSpawned, EventArgs<PlayerCharacter*>(character));
 }
 
 void GameManager::OnPlayerDied() {

@@ -1,10 +1,7 @@
 #pragma once
+#include "engine/canvas/Image.h"
 #include "engine/core/Component.h"
 #include "engine/data/Reflect.h"
-
-namespace Engine {
-class Image;
-}
 
 // The preload scene: loads "Setup" with activation held, shows the progress in its loading image, and lets
 // the scene activate once loading reaches 0.89.

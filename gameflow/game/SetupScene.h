@@ -1,10 +1,7 @@
 #pragma once
+#include "engine/canvas/Image.h"
 #include "engine/core/Component.h"
 #include "engine/data/Reflect.h"
-
-namespace Engine {
-class Image;
-}
 
 // The "Setup" scene's own script: a second after the scene comes up (game time) it loads "Menu", showing
 // the progress in its loading image.

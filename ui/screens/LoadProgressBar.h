@@ -1,11 +1,8 @@
 #pragma once
+#include "engine/canvas/Image.h"
 #include "engine/core/Component.h"
 #include "engine/data/Reflect.h"
 #include "framework/events/EventArgs.h"
-
-namespace Engine {
-class Image;
-}
 
 namespace Keltra::UI {
 

@@ -1,12 +1,9 @@
 #pragma once
+#include "engine/canvas/GraphicRaycaster.h"
+#include "engine/canvas/Image.h"
 #include "engine/core/Component.h"
 #include "engine/data/Reflect.h"
 #include "framework/events/EventArgs.h"
-
-namespace Engine {
-class Image;
-class GraphicRaycaster;
-}  // namespace Engine
 
 namespace Keltra::UI {
 

@@ -30,9 +30,10 @@ protected:
     void Script() {
         Engine::GameObject* go = Engine::GameObject::Create("Loading");
         go->AddComponent<Engine::RectTransform>();
-        image = go->AddComponent<Engine::Image>();
-        image->SetFillAmount(0.0f);
-        go->AddComponent<T>()->loadingImage = image;
+        auto* loading = go->AddComponent<Engine::Image>();
+        loading->SetFillAmount(0.0f);
+        go->AddComponent<T>()->loadingImage = loading;
+        image = loading;
     }
     std::string Active() const {
         Engine::Scene* s = Engine::SceneManager::GetActiveScene();
@@ -41,14 +42,14 @@ protected:
     // Runs frames until the active scene changes, recording the image's fill each frame; the frame count.
     int FramesUntilLeaving(const std::string& scene, int limit = 600) {
         for (int i = 1; i <= limit; ++i) {
-            if (Engine::Object::IsAlive(image)) fills.push_back(image->fillAmount());
+            if (image) fills.push_back(image->fillAmount());
             Frames(1);
             if (Active() != scene) return i;
         }
         return -1;
     }
 
-    Engine::Image* image = nullptr;
+    Engine::Handle<Engine::Image> image;
     std::vector<float> fills;
 };
 

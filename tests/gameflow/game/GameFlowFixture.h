@@ -28,27 +28,11 @@
 #include "gameflow/game/PossessingManager.h"
 #include "gameflow/game/TimeScaleManager.h"
 #include "gameflow/input/InputSystem.h"
+#include "gameflow/player/PlayerCharacter.h"
 #include "gameflow/spawning/PlayerSpawnPoint.h"
 #include "tests/support/TestRuntime.h"
 
 namespace GameFlowTest {
-
-// The character the flow spawns in these tests: a controllable with a camera child, counting its possessions.
-class TestCharacter : public Engine::Behaviour, public IControllable {
-public:
-    static inline int possessions = 0;
-    Engine::Handle<Engine::Camera> characterCamera;
-
-    static void Reflect(Engine::Reflector<TestCharacter>& r) {
-        r.Field("characterCamera", &TestCharacter::characterCamera);
-    }
-    const char* TypeName() const override { return "TestCharacter"; }
-    void Possessed() override { ++possessions; }
-    void Unpossessed() override {}
-    void InputUpdate(bool) override {}
-    bool IsVehicle() override { return false; }
-    Engine::Camera* GetCamera() override { return characterCamera.Get(); }
-};
 
 // Answers the fade requests as the real fader does, a few frames later.
 class TestFader : public Engine::Behaviour {
@@ -138,13 +122,13 @@ protected:
         Keltra::Spawning::PlayerSpawnPoint::ResetForTesting();
         Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
         Keltra::Currencies::CurrencyManager::ResetForTesting();
-        TestCharacter::possessions = 0;
     }
 
     static std::shared_ptr<Engine::Template> TestTemplate(const std::string& key) {
         static const std::map<std::string, std::string> templates = {
+            // The player character with nothing but its camera.
             {"TestCharacter", R"({"name": "TestCharacter",
-                "components": [{"type": "TestCharacter", "characterCamera": "TestCharacter/Camera"}],
+                "components": [{"type": "PlayerCharacter", "characterCamera": "TestCharacter/Camera"}],
                 "children": [{"name": "Camera", "active": false,
                               "components": [{"type": "Camera"}, {"type": "AudioListener", "enabled": false}]}]})"},
             {"TestMenu", R"({"name": "TestMenu", "components": [{"type": "TestFader"}]})"},
@@ -210,11 +194,11 @@ protected:
                 out.push_back(r);
         return out;
     }
-    static std::vector<TestCharacter*> Characters() {
-        std::vector<TestCharacter*> out;
+    static std::vector<PlayerCharacter*> Characters() {
+        std::vector<PlayerCharacter*> out;
         if (Engine::Scene* s = Engine::SceneManager::GetActiveScene())
             for (Engine::GameObject* root : s->GetRootGameObjects())
-                if (auto* c = root->GetComponent<TestCharacter>(); c && !root->IsDestroyPending()) out.push_back(c);
+                if (auto* c = root->GetComponent<PlayerCharacter>(); c && !root->IsDestroyPending()) out.push_back(c);
         return out;
     }
 

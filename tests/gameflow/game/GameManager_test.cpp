@@ -13,12 +13,10 @@
 #include "tests/gameflow/game/GameFlowFixture.h"
 
 namespace GameFlowTest {
-TOLVARAN_COMPONENT(TestCharacter, "TestCharacter");
 TOLVARAN_COMPONENT(TestFader, "TestFader");
 }  // namespace GameFlowTest
 
 using GameFlowTest::FakeMapStreaming;
-using GameFlowTest::TestCharacter;
 using Keltra::Currencies::CurrencyManager;
 using Keltra::Events::EventArgs;
 using Keltra::Events::EventSystem;
@@ -113,13 +111,13 @@ TEST_F(GameManagerTest, AnUnreadableFlagFileMeansAFirstLaunch) {
 
 TEST_F(GameManagerTest, ASecondGameManagerRemovesItselfAndChangesNothing) {
     Launch();
-    GameManager* first = GameManager::Instance();
-    ASSERT_NE(first, nullptr);
+    Engine::Handle<GameManager> first(GameManager::Instance());
+    ASSERT_TRUE(first);
     FileStorage::DeleteFile(GameManager::firstLaunchKey);
     Engine::SceneManager::LoadScene("Setup");
     Frames(3);
-    EXPECT_EQ(GameManager::Instance(), first);
-    EXPECT_TRUE(Engine::Object::IsAlive(first));
+    EXPECT_TRUE(first);
+    EXPECT_EQ(GameManager::Instance(), first.Get());
     EXPECT_FALSE(FileStorage::FileExists(GameManager::firstLaunchKey)) << "the copy must not have run its set-up";
     ASSERT_NE(Engine::GameObject::Find("GameManager"), nullptr);
 }
@@ -156,17 +154,14 @@ TEST_F(GameManagerTest, EnteringPlayRunsTheWholeSequenceInOrder) {
     LoadGame("Game");
     EXPECT_TRUE(GameManager::IsGameLoading());
     ASSERT_TRUE(RunUntil(GameEvent::GameLoadFinished));
+    // The possession routine unfades the screen; the game manager's own unfade then finds it under way.
+    const Names sequence{"LoadGameScene", "FadeScreen", "ScreenFaded", "ShowLoadingScreen", "GameSceneLoaded",
+                         "GameMapLoaded", "HideUiElement", "PossessControllable", "PossessedControllable",
+                         "UnFadeScreen", "PlayerSpawned", "HideLoadingScreen", "GameLoadFinished"};
     EXPECT_EQ(Only({"LoadGameScene", "FadeScreen", "ScreenFaded", "ShowLoadingScreen", "GameSceneLoaded",
                     "GameMapLoaded", "HideUiElement", "PossessControllable", "PossessedControllable",
-                    "PlayerSpawned", "HideLoadingScreen", "GameLoadFinished"}),
-              (Names{"LoadGameScene", "FadeScreen", "ScreenFaded", "ShowLoadingScreen", "GameSceneLoaded",
-                     "GameMapLoaded", "HideUiElement", "PossessControllable", "PossessedControllable",
-                     "PlayerSpawned", "HideLoadingScreen", "GameLoadFinished"}));
-    // One unfade, once the character has the input: the possession routine's or, failing that, the game
-    // manager's after the loading screen is gone.
-    EXPECT_EQ(Count(GameEvent::UnFadeScreen), 1);
-    const Names unfade = Only({"PossessedControllable", "UnFadeScreen", "GameLoadFinished"});
-    EXPECT_EQ(unfade, (Names{"PossessedControllable", "UnFadeScreen", "GameLoadFinished"}));
+                    "UnFadeScreen", "PlayerSpawned", "HideLoadingScreen", "GameLoadFinished"}),
+              sequence);
     EXPECT_EQ(Count("LoadGameMap"), 0) << "no map here";
     EXPECT_FALSE(GameManager::IsGameLoading());
     EXPECT_TRUE(GameManager::IsGameLoaded());
@@ -178,7 +173,8 @@ TEST_F(GameManagerTest, EnteringPlayRunsTheWholeSequenceInOrder) {
     const Engine::Vector3 at = characters[0]->transform()->position();
     EXPECT_TRUE(at == (Engine::Vector3{0, 0, 10}) || at == (Engine::Vector3{10, 0, 0}));
     EXPECT_EQ(PossessingManager::CurrentlyPossessed(), characters[0]);
-    EXPECT_EQ(TestCharacter::possessions, 1);
+    EXPECT_TRUE(characters[0]->isPossessed);
+    EXPECT_EQ(Player::currentCharacter.Get(), characters[0]);
     EXPECT_TRUE(Keltra::Input::InputSystem::IsInputEnabled());
     RunUntil(GameEvent::ScreenUnFaded);
     EXPECT_FALSE(ScreenHelper::IsFaded());
@@ -325,21 +321,22 @@ TEST_F(GameManagerTest, DeathLeadsToANewCharacterAtASpawnPoint) {
     LoadGame("Game");
     ASSERT_TRUE(RunUntil(GameEvent::GameLoadFinished));
     RunUntil(GameEvent::ScreenUnFaded);
-    TestCharacter* first = Characters().at(0);
+    Engine::Handle<PlayerCharacter> first(Characters().at(0));
     raised.clear();
 
     EventSystem::CallEvent(GameEvent::PlayerDied);
     ASSERT_TRUE(RunUntil(GameEvent::PlayerSpawned));
     EXPECT_EQ(Only({"PlayerDied", "UnPossessControllable", "FadeScreen", "ScreenFaded", "RespawnPlayer",
-                    "PossessControllable", "PossessedControllable", "PlayerSpawned"}),
+                    "PossessControllable", "PossessedControllable", "UnFadeScreen", "PlayerSpawned"}),
               (Names{"PlayerDied", "UnPossessControllable", "FadeScreen", "ScreenFaded", "RespawnPlayer",
-                     "PossessControllable", "PossessedControllable", "PlayerSpawned"}));
+                     "PossessControllable", "PossessedControllable", "UnFadeScreen", "PlayerSpawned"}));
     Frames(1);
+    EXPECT_FALSE(first) << "the death sequence removed the old character";
     auto characters = Characters();
-    ASSERT_EQ(characters.size(), 2u) << "the old character is the death sequence's to remove";
-    TestCharacter* second = characters[0] == first ? characters[1] : characters[0];
-    EXPECT_EQ(PossessingManager::CurrentlyPossessed(), second);
-    const Engine::Vector3 at = second->transform()->position();
+    ASSERT_EQ(characters.size(), 1u);
+    EXPECT_EQ(PossessingManager::CurrentlyPossessed(), characters[0]);
+    EXPECT_EQ(Player::currentCharacter.Get(), characters[0]);
+    const Engine::Vector3 at = characters[0]->transform()->position();
     EXPECT_TRUE(at == (Engine::Vector3{0, 0, 10}) || at == (Engine::Vector3{10, 0, 0}));
 }
 
