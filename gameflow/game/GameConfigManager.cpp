@@ -33,9 +33,9 @@ void GameConfigManager::SetOneTimeConfigs() {
     GlobalConfig::Set<float>("InputSystem.SensitivityY", 2.5f);
 
     // Marked afterwards: a newly created entry is never marked by Set itself.
-    for (const char* key : {"Vehicles.UI.LayoutName", "UI.SteeringTypeChooser.LayoutIndex", "SoundManager.SfxVolume",
-                            "SoundManager.MusicVolume", "SoundManager.MasterVolume", "InputSystem.SensitivityX",
-                            "InputSystem.SensitivityY"})
+    for (const char* key : {"Vehicles.UI.LayoutName", "UI.SteeringTypeChooser.LayoutIndex",
+                            "SoundManager.SfxVolume", "SoundManager.MusicVolume", "SoundManager.MasterVolume",
+                            "InputSystem.SensitivityX", "InputSystem.SensitivityY"})
         GlobalConfig::SetConfigSaved(key, true);
 }
 

@@ -54,19 +54,33 @@ Engine::Vector3 SafeSpawnOfLastCell() {
 
 }  // namespace
 
-GameManager* GameManager::Instance() { return S().instance.Get(); }
-bool GameManager::IsFirstLaunch() { return S().isFirstLaunch; }
-bool GameManager::IsMenuLoaded() { return S().isMenuLoaded; }
-bool GameManager::IsGameLoading() { return S().isGameLoading; }
-bool GameManager::IsGameLoaded() { return S().isGameLoaded; }
+GameManager* GameManager::Instance() {
+    return S().instance.Get();
+}
+bool GameManager::IsFirstLaunch() {
+    return S().isFirstLaunch;
+}
+bool GameManager::IsMenuLoaded() {
+    return S().isMenuLoaded;
+}
+bool GameManager::IsGameLoading() {
+    return S().isGameLoading;
+}
+bool GameManager::IsGameLoaded() {
+    return S().isGameLoaded;
+}
 
 bool GameManager::IsGameSceneLoaded(const std::string& gameScene) {
     return S().isGameLoaded && S().currentGameSceneName == gameScene;
 }
 
-std::string GameManager::GetLoadedGameScene() { return S().currentGameSceneName; }
+std::string GameManager::GetLoadedGameScene() {
+    return S().currentGameSceneName;
+}
 
-Engine::GameObject* GameManager::TemporaryTrackedGameObject() { return S().temporaryTrackedGameObject.Get(); }
+Engine::GameObject* GameManager::TemporaryTrackedGameObject() {
+    return S().temporaryTrackedGameObject.Get();
+}
 
 void GameManager::Awake() {
     State& s = S();
@@ -92,10 +106,13 @@ void GameManager::Awake() {
     FileStorage::SaveBool(firstLaunchKey, false);
     TimeScaleManager::Init();
 
-    EventSystem::RegisterEventListener(GameEvent::MenuSceneLoaded, Listener::Of(this, &GameManager::OnMenuSceneLoaded));
-    EventSystem::RegisterEventListener(GameEvent::LoadGameScene, Listener::Of(this, &GameManager::OnLoadGameScene));
+    EventSystem::RegisterEventListener(GameEvent::MenuSceneLoaded,
+                                       Listener::Of(this, &GameManager::OnMenuSceneLoaded));
+    EventSystem::RegisterEventListener(GameEvent::LoadGameScene,
+                                       Listener::Of(this, &GameManager::OnLoadGameScene));
     EventSystem::RegisterEventListener(GameEvent::PlayerDied, Listener::Of(this, &GameManager::OnPlayerDied));
-    EventSystem::RegisterEventListener(GameEvent::RespawnPlayer, Listener::Of(this, &GameManager::OnRespawnPlayer));
+    EventSystem::RegisterEventListener(GameEvent::RespawnPlayer,
+                                       Listener::Of(this, &GameManager::OnRespawnPlayer));
 }
 
 void GameManager::Start() {
@@ -107,7 +124,8 @@ void GameManager::Start() {
 void GameManager::CreateUiManager(const Engine::AssetRef& prefab, const char* what) {
     auto manager = prefab.empty() ? nullptr : Engine::Templates::Get(prefab.key);
     if (!manager) {
-        gameManagerLog.Error(std::string("no ") + what + " template '" + prefab.key + "'", "OnMenuSceneLoaded");
+        gameManagerLog.Error(std::string("no ") + what + " template '" + prefab.key + "'",
+                             "OnMenuSceneLoaded");
         return;
     }
     Engine::Instantiate(*manager, transform());
@@ -198,14 +216,16 @@ void GameManager::SpawnPlayer(Engine::Vector3 position) {
         gameManagerLog.Error("no player character template '" + prefab.key + "'", "SpawnPlayer");
         return;
     }
-    Engine::GameObject* spawned = Engine::Instantiate(*characterTemplate, position, Engine::Quaternion::identity());
+    Engine::GameObject* spawned =
+        Engine::Instantiate(*characterTemplate, position, Engine::Quaternion::identity());
     PlayerCharacter* character = spawned ? spawned->GetComponentInChildren<PlayerCharacter>(true) : nullptr;
     if (!character) {
         gameManagerLog.Error("template '" + prefab.key + "' holds no PlayerCharacter", "SpawnPlayer");
         if (spawned) Engine::Object::Destroy(spawned);
         return;
     }
-    EventSystem::CallEvent(GameEvent::PossessControllable, PossessControllableEventArgs(character, false, true));
+    EventSystem::CallEvent(GameEvent::PossessControllable,
+                           PossessControllableEventArgs(character, false, true));
     if (IMapStreaming::IsMapPresent())
         EventSystem::CallEvent(GameEvent::MapLoad_TrackGameObject, TrackedGameObjectEventArgs(spawned));
     EventSystem::CallEvent(GameEvent::PlayerSpawned, EventArgs<PlayerCharacter*>(character));
@@ -223,6 +243,10 @@ void GameManager::OnPlayerDied() {
     EventSystem::CallEvent(GameEvent::MapLoad_TrackGameObject, TrackedGameObjectEventArgs(tracked));
 }
 
-void GameManager::OnRespawnPlayer() { SpawnPlayer(GetPlayerSpawnPoint()); }
+void GameManager::OnRespawnPlayer() {
+    SpawnPlayer(GetPlayerSpawnPoint());
+}
 
-void GameManager::ResetForTesting() { S() = State{}; }
+void GameManager::ResetForTesting() {
+    S() = State{};
+}

@@ -4,12 +4,18 @@ namespace {
 IMapStreaming* registered = nullptr;
 }
 
-void IMapStreaming::Register(IMapStreaming* streaming) { registered = streaming; }
+void IMapStreaming::Register(IMapStreaming* streaming) {
+    registered = streaming;
+}
 
 void IMapStreaming::Unregister(IMapStreaming* streaming) {
     if (registered == streaming) registered = nullptr;
 }
 
-IMapStreaming* IMapStreaming::Registered() { return registered; }
+IMapStreaming* IMapStreaming::Registered() {
+    return registered;
+}
 
-bool IMapStreaming::IsMapPresent() { return registered && registered->IsPresent(); }
+bool IMapStreaming::IsMapPresent() {
+    return registered && registered->IsPresent();
+}

@@ -6,7 +6,9 @@
 
 TOLVARAN_COMPONENT(PreloadSetupScene, "PreloadSetupScene");
 
-void PreloadSetupScene::Start() { StartRoutine(LoadSetup()); }
+void PreloadSetupScene::Start() {
+    StartRoutine(LoadSetup());
+}
 
 Engine::Routine PreloadSetupScene::LoadSetup() {
     std::shared_ptr<Engine::AsyncOperation> load = Engine::SceneManager::LoadSceneAsync(kSetupScene);

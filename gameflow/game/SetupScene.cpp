@@ -6,7 +6,9 @@
 
 TOLVARAN_COMPONENT(SetupScene, "SetupScene");
 
-void SetupScene::Start() { StartRoutine(LoadMenu()); }
+void SetupScene::Start() {
+    StartRoutine(LoadMenu());
+}
 
 Engine::Routine SetupScene::LoadMenu() {
     co_await Engine::WaitForSeconds(kMenuDelaySeconds);

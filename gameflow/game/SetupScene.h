@@ -13,7 +13,9 @@ public:
     // A filled image; optional.
     Engine::Handle<Engine::Image> loadingImage;
 
-    static void Reflect(Engine::Reflector<SetupScene>& r) { r.Field("loadingImage", &SetupScene::loadingImage); }
+    static void Reflect(Engine::Reflector<SetupScene>& r) {
+        r.Field("loadingImage", &SetupScene::loadingImage);
+    }
     const char* TypeName() const override { return "SetupScene"; }
     void Start() override;
 

@@ -42,6 +42,8 @@ void GameSceneEntryPoint::OnDestroy() {
     registered_ = false;
 }
 
-void GameSceneEntryPoint::ResetForTesting() { EntryPoints().clear(); }
+void GameSceneEntryPoint::ResetForTesting() {
+    EntryPoints().clear();
+}
 
 }  // namespace Keltra::Spawning

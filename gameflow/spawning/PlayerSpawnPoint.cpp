@@ -32,6 +32,8 @@ void PlayerSpawnPoint::OnDestroy() {
     if (it != points.end()) points.erase(it);
 }
 
-void PlayerSpawnPoint::ResetForTesting() { GetAvailableSpawnPoints().clear(); }
+void PlayerSpawnPoint::ResetForTesting() {
+    GetAvailableSpawnPoints().clear();
+}
 
 }  // namespace Keltra::Spawning

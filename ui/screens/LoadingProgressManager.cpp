@@ -10,9 +10,13 @@ TOLVARAN_COMPONENT(LoadingProgressManager, "LoadingProgressManager");
 using Events::EventSystem;
 using Events::Listener;
 
-void LoadingProgressManager::Awake() { RegisterListeners(true); }
+void LoadingProgressManager::Awake() {
+    RegisterListeners(true);
+}
 
-void LoadingProgressManager::OnDestroy() { RegisterListeners(false); }
+void LoadingProgressManager::OnDestroy() {
+    RegisterListeners(false);
+}
 
 void LoadingProgressManager::RegisterListeners(bool add) {
     const Listener show = Listener::Of(this, &LoadingProgressManager::OnShow);

@@ -11,9 +11,13 @@ TOLVARAN_COMPONENT(LoadingScreenManager, "LoadingScreenManager");
 using Events::EventSystem;
 using Events::Listener;
 
-void LoadingScreenManager::Awake() { RegisterListeners(true); }
+void LoadingScreenManager::Awake() {
+    RegisterListeners(true);
+}
 
-void LoadingScreenManager::OnDestroy() { RegisterListeners(false); }
+void LoadingScreenManager::OnDestroy() {
+    RegisterListeners(false);
+}
 
 void LoadingScreenManager::RegisterListeners(bool add) {
     const Listener show = Listener::Of(this, &LoadingScreenManager::OnShowLoadingScreen);

@@ -45,12 +45,20 @@ void Stop(Engine::Handle<ScreenFadingManager>& host, Engine::RoutineId& routine)
 
 }  // namespace
 
-bool ScreenFadingManager::IsFading() { return S().isFading; }
-bool ScreenFadingManager::IsUnFading() { return S().isUnFading; }
+bool ScreenFadingManager::IsFading() {
+    return S().isFading;
+}
+bool ScreenFadingManager::IsUnFading() {
+    return S().isUnFading;
+}
 
-void ScreenFadingManager::Awake() { RegisterListeners(true); }
+void ScreenFadingManager::Awake() {
+    RegisterListeners(true);
+}
 
-void ScreenFadingManager::OnDestroy() { RegisterListeners(false); }
+void ScreenFadingManager::OnDestroy() {
+    RegisterListeners(false);
+}
 
 void ScreenFadingManager::RegisterListeners(bool add) {
     const Listener fade = Listener::Of(this, &ScreenFadingManager::OnFadeScreen);
@@ -128,6 +136,8 @@ Engine::Routine ScreenFadingManager::UnFadeRoutine(float duration) {
     EventSystem::CallEvent(GameEvent::ScreenUnFaded);
 }
 
-void ScreenFadingManager::ResetForTesting() { S() = State{}; }
+void ScreenFadingManager::ResetForTesting() {
+    S() = State{};
+}
 
 }  // namespace Keltra::UI

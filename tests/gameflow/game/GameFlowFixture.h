@@ -135,7 +135,8 @@ protected:
             {"TestGameUi", R"({"name": "TestGameUi"})"},
         };
         auto it = templates.find(key);
-        return it == templates.end() ? nullptr : Engine::Template::FromJson(Engine::Json::parse(it->second), key);
+        return it == templates.end() ? nullptr
+                                     : Engine::Template::FromJson(Engine::Json::parse(it->second), key);
     }
 
     static void SetBuildList() {
@@ -176,7 +177,8 @@ protected:
         Frames(3);
     }
     void LoadGame(const std::string& scene) {
-        Keltra::Events::EventSystem::CallEvent(GameEvent::LoadGameScene, Keltra::Events::EventArgs<std::string>(scene));
+        Keltra::Events::EventSystem::CallEvent(GameEvent::LoadGameScene,
+                                               Keltra::Events::EventArgs<std::string>(scene));
     }
     // Runs frames until `name` has been raised `times` times; false after `limit` frames.
     bool RunUntil(const std::string& name, int times = 1, int limit = 300) {
@@ -190,7 +192,8 @@ protected:
     std::vector<std::string> Only(std::initializer_list<const char*> names) const {
         std::vector<std::string> out;
         for (const std::string& r : raised)
-            if (std::find_if(names.begin(), names.end(), [&](const char* n) { return r == n; }) != names.end())
+            if (std::find_if(names.begin(), names.end(), [&](const char* n) { return r == n; }) !=
+                names.end())
                 out.push_back(r);
         return out;
     }
@@ -198,7 +201,8 @@ protected:
         std::vector<PlayerCharacter*> out;
         if (Engine::Scene* s = Engine::SceneManager::GetActiveScene())
             for (Engine::GameObject* root : s->GetRootGameObjects())
-                if (auto* c = root->GetComponent<PlayerCharacter>(); c && !root->IsDestroyPending()) out.push_back(c);
+                if (auto* c = root->GetComponent<PlayerCharacter>(); c && !root->IsDestroyPending())
+                    out.push_back(c);
         return out;
     }
 

@@ -29,7 +29,8 @@ namespace {
 class GameManagerTest : public GameFlowTest::GameFlowTest {
 protected:
     std::string SavedConfig() const {
-        std::ifstream in(dir.path() / "KeltraFiles" / "GlobalConfig" / "savedGlobalConfigs.txt", std::ios::binary);
+        std::ifstream in(dir.path() / "KeltraFiles" / "GlobalConfig" / "savedGlobalConfigs.txt",
+                         std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     static int32_t Money() {
@@ -58,21 +59,28 @@ TEST_F(GameManagerTest, FirstLaunchWritesTheStartingCellAllDefaultsAndTheFlagAft
     EXPECT_EQ(Engine::Preferences::GetString(Player::kLastLocationKey), "3,-2");
 
     for (auto [key, value] : std::initializer_list<std::pair<const char*, float>>{
-             {"ScreenHelper.FadeTime", 1}, {"Vehicles.Wheeled.ExplodeTime", 5}, {"Vehicles.Wheeled.DestroyTime", 5},
-             {"Vehicles.Wheeled.PhysicsMovementDistance", 150}, {"Pedestrians.PhysicsMovementDistance", 120},
-             {"SoundManager.SfxVolume", 1}, {"SoundManager.MusicVolume", 1}, {"SoundManager.MasterVolume", 1},
-             {"InputSystem.SensitivityX", 2.5f}, {"InputSystem.SensitivityY", 2.5f}})
+             {"ScreenHelper.FadeTime", 1},
+             {"Vehicles.Wheeled.ExplodeTime", 5},
+             {"Vehicles.Wheeled.DestroyTime", 5},
+             {"Vehicles.Wheeled.PhysicsMovementDistance", 150},
+             {"Pedestrians.PhysicsMovementDistance", 120},
+             {"SoundManager.SfxVolume", 1},
+             {"SoundManager.MusicVolume", 1},
+             {"SoundManager.MasterVolume", 1},
+             {"InputSystem.SensitivityX", 2.5f},
+             {"InputSystem.SensitivityY", 2.5f}})
         EXPECT_FLOAT_EQ(Float(key), value) << key;
     EXPECT_EQ(GlobalConfig::Get<std::string>("Vehicles.UI.LayoutName")->value.Get(), "Vehicle_Arrows");
     EXPECT_EQ(GlobalConfig::Get<int>("UI.SteeringTypeChooser.LayoutIndex", -1)->value.Get(), 0);
 
     // Saved: the seven first-launch values only.
     const std::string saved = SavedConfig();
-    for (const char* key : {"Vehicles.UI.LayoutName", "UI.SteeringTypeChooser.LayoutIndex", "SoundManager.SfxVolume",
-                            "SoundManager.MusicVolume", "SoundManager.MasterVolume", "InputSystem.SensitivityX",
-                            "InputSystem.SensitivityY"})
+    for (const char* key : {"Vehicles.UI.LayoutName", "UI.SteeringTypeChooser.LayoutIndex",
+                            "SoundManager.SfxVolume", "SoundManager.MusicVolume", "SoundManager.MasterVolume",
+                            "InputSystem.SensitivityX", "InputSystem.SensitivityY"})
         EXPECT_NE(saved.find(key), std::string::npos) << key;
-    for (const char* key : {"ScreenHelper.FadeTime", "Vehicles.Wheeled.ExplodeTime", "Pedestrians.PhysicsMovementDistance"})
+    for (const char* key :
+         {"ScreenHelper.FadeTime", "Vehicles.Wheeled.ExplodeTime", "Pedestrians.PhysicsMovementDistance"})
         EXPECT_EQ(saved.find(key), std::string::npos) << key;
 
     EXPECT_EQ(Money(), 3000);
@@ -118,7 +126,8 @@ TEST_F(GameManagerTest, ASecondGameManagerRemovesItselfAndChangesNothing) {
     Frames(3);
     EXPECT_TRUE(first);
     EXPECT_EQ(GameManager::Instance(), first.Get());
-    EXPECT_FALSE(FileStorage::FileExists(GameManager::firstLaunchKey)) << "the copy must not have run its set-up";
+    EXPECT_FALSE(FileStorage::FileExists(GameManager::firstLaunchKey))
+        << "the copy must not have run its set-up";
     ASSERT_NE(Engine::GameObject::Find("GameManager"), nullptr);
 }
 
@@ -155,9 +164,10 @@ TEST_F(GameManagerTest, EnteringPlayRunsTheWholeSequenceInOrder) {
     EXPECT_TRUE(GameManager::IsGameLoading());
     ASSERT_TRUE(RunUntil(GameEvent::GameLoadFinished));
     // The possession routine unfades the screen; the game manager's own unfade then finds it under way.
-    const Names sequence{"LoadGameScene", "FadeScreen", "ScreenFaded", "ShowLoadingScreen", "GameSceneLoaded",
-                         "GameMapLoaded", "HideUiElement", "PossessControllable", "PossessedControllable",
-                         "UnFadeScreen", "PlayerSpawned", "HideLoadingScreen", "GameLoadFinished"};
+    const Names sequence{"LoadGameScene",         "FadeScreen",    "ScreenFaded",   "ShowLoadingScreen",
+                         "GameSceneLoaded",       "GameMapLoaded", "HideUiElement", "PossessControllable",
+                         "PossessedControllable", "UnFadeScreen",  "PlayerSpawned", "HideLoadingScreen",
+                         "GameLoadFinished"};
     EXPECT_EQ(Only({"LoadGameScene", "FadeScreen", "ScreenFaded", "ShowLoadingScreen", "GameSceneLoaded",
                     "GameMapLoaded", "HideUiElement", "PossessControllable", "PossessedControllable",
                     "UnFadeScreen", "PlayerSpawned", "HideLoadingScreen", "GameLoadFinished"}),
@@ -309,7 +319,8 @@ TEST_F(GameManagerMapTest, StreamingFollowsATemporaryObjectUntilThePlayerStandsA
     EventSystem::CallEvent(GameEvent::PlayerDied);
     EXPECT_EQ(temporary->transform()->position(), (Engine::Vector3{100, 2, 100}));
     ASSERT_TRUE(RunUntil(GameEvent::PlayerSpawned, 2));
-    EXPECT_EQ(Tracked(), (Names{"TempMapTrackedObject", "TestCharacter", "TempMapTrackedObject", "TestCharacter"}));
+    EXPECT_EQ(Tracked(),
+              (Names{"TempMapTrackedObject", "TestCharacter", "TempMapTrackedObject", "TestCharacter"}));
     EventSystem::UnRegisterEventListener(GameEvent::MapLoad_TrackGameObject,
                                          Keltra::Events::Listener::Of(this, &GameManagerMapTest::Track));
 }

@@ -30,7 +30,9 @@ protected:
         auto t = Engine::Template::FromJson(Engine::Json::parse(json));
         return Engine::Instantiate(*t);
     }
-    static const std::vector<Engine::Vector3>& Points() { return PlayerSpawnPoint::GetAvailableSpawnPoints(); }
+    static const std::vector<Engine::Vector3>& Points() {
+        return PlayerSpawnPoint::GetAvailableSpawnPoints();
+    }
 };
 
 TEST_F(SpawnPointTest, PointsAddTheirWorldPositionAndTakeOneEntryOutWhenDestroyed) {

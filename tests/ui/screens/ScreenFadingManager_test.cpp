@@ -57,7 +57,9 @@ TEST_F(FaderTest, FadeTakesTheRequestedRealSecondsAndEndsOpaque) {
         bool payload;
         float seconds;
         int frames;  // at 60 frames a second
-    } cases[] = {{"no payload: one second", false, 0, 60}, {"half a second", true, 0.5f, 30}, {"two seconds", true, 2, 120}};
+    } cases[] = {{"no payload: one second", false, 0, 60},
+                 {"half a second", true, 0.5f, 30},
+                 {"two seconds", true, 2, 120}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         image->SetColor({0, 0, 0, 0});

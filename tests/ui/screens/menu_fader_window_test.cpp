@@ -49,7 +49,8 @@ protected:
     }
     static int BlackSamples(const Engine::PixelBuffer& frame) {
         int black = 0;
-        for (auto [x, y] : Samples()) black += SameColor(frame.GetPixel(x, y), Engine::Color::black()) ? 1 : 0;
+        for (auto [x, y] : Samples())
+            black += SameColor(frame.GetPixel(x, y), Engine::Color::black()) ? 1 : 0;
         return black;
     }
 };
