@@ -121,6 +121,9 @@ TEST_F(HealthTest, RegenerationStopsAtFullHealthAndNeverRaisesTheDead) {
     RunSeconds(2);
     EXPECT_TRUE(updates.empty());
 
+    // Without the possession manager's death routine, nothing takes the dead character away.
+    Engine::Object::Destroy(PossessingManager::Instance()->gameObject());
+    Frames(1);
     character->ReceiveDamage(100, "Enemy", "Bullet");
     EXPECT_EQ(character->health, 0);
     RunSeconds(8);
