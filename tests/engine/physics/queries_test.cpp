@@ -214,3 +214,28 @@ TEST_F(QueriesTest, QueriesSeeCollidersAddedAndRemovedThisFrame) {
 }
 
 }  // namespace
+
+namespace {
+class GroundRays : public QueriesTest {};
+}  // namespace
+
+// The character's ground test casts short rays down onto slabs far larger than itself.
+TEST_F(GroundRays, ShortRaysOntoALargeBoxAllHitItsTop) {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+    int misses = 0;
+    float worst = 0;
+    for (int i = 0; i < 19; ++i)
+        for (int k = 0; k < 19; ++k) {
+            Vector3 from{-90.0f + 10.0f * i + 0.37f, 0.15f, -90.0f + 10.0f * k + 0.61f};
+            RaycastHit hit;
+            if (!Physics::Raycast(from, Vector3::down(), hit, 0.3f)) {
+                ++misses;
+                continue;
+            }
+            worst = std::max(worst, std::abs(hit.point.y));
+        }
+    EXPECT_EQ(misses, 0);
+    EXPECT_LT(worst, 1e-3f);
+}
