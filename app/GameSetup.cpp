@@ -14,6 +14,7 @@
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/storage/FileStorage.h"
+#include "gameflow/equipment/EquipmentManager.h"
 
 namespace Tolvaran {
 
@@ -35,6 +36,7 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
         {InitializeAttribute(0), "AccessPattern::Init", &Keltra::Commands::AccessPattern::Init},
         {InitializeAttribute(0), "AssetManager::Init", &Keltra::AssetLoading::AssetManager::Init},
+        {InitializeAttribute(0), "EquipmentManager::Init", &Keltra::Equipment::EquipmentManager::Init},
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
     };
@@ -45,12 +47,16 @@ std::vector<InitializationManager::Hook> StartupHooks() {
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
-    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload (a placeholder).
+    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game manager's
+    // "Setup", the menu and the game scenes.
     Engine::SceneManager::SetBuildList({
         {"Start", "scenes/Start.json", {}},
         {"Init", "scenes/Init.json", {}},
         {"Consent", "scenes/Consent.json", {}},
         {"Preload", "scenes/Preload.json", {}},
+        {"Setup", "scenes/Setup.json", {}},
+        {"Menu", "scenes/Menu.json", {}},
+        {"TestScene", "scenes/TestScene.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
