@@ -1,5 +1,7 @@
 #include "framework/currencies/CurrencyManager.h"
 
+#include "framework/storage/DebouncedSave.h"
+
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -30,6 +32,9 @@ namespace {
 
 const Keltra::Logs::Log log("CurrencyManager");
 
+// Runs under the state lock: the amounts as they are now, and the write that stores them.
+std::function<void()> CollectSave();
+
 struct State {
     std::mutex mutex;
     // Amounts by name, and the names in registration order (the order of the saved list).
@@ -37,15 +42,9 @@ struct State {
     std::vector<std::string> order;
     bool loaded = false;
 
-    // `isSaving` from the request until the files are written; `collected` once the running saver has taken
-    // the amounts, after which a change needs another pass (`saveAgain`).
-    bool isSaving = false;
-    bool collected = false;
-    bool saveAgain = false;
-    Engine::Task<> saveTask;
-    std::shared_ptr<Engine::CancellationSource> skipDelay;
+    Storage::DebouncedSave saver{mutex, [] { return CurrencyManager::kSaveTimeDelayMiliseconds; }, &CollectSave,
+                                 [](const std::exception& e) { log.Exception(e, "SaveData"); }};
     int flushToken = 0;
-    std::function<void()> afterCollectHook;
 };
 
 State& S() {
@@ -191,81 +190,31 @@ bool CurrencyManager::HasEnoughCurrency(const std::string& currencyName, int32_t
 void CurrencyManager::SaveData() {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.isSaving) {
-        if (s.collected) s.saveAgain = true;
-        return;
-    }
-    s.isSaving = true;
-    s.collected = false;
-    s.saveAgain = false;
-    s.skipDelay = std::make_shared<Engine::CancellationSource>();
-    s.saveTask = Engine::Tasks::Run([] { RunSaver(); });
+    s.saver.Request();
 }
 
-void CurrencyManager::RunSaver() {
+namespace {
+std::function<void()> CollectSave() {
     State& s = S();
-    Engine::CancellationToken token;
-    {
-        std::lock_guard lock(s.mutex);
-        token = s.skipDelay->Token();
-    }
-    while (true) {
-        {
-            std::lock_guard lock(s.mutex);
-            s.saveAgain = false;
-            s.collected = false;
+    std::vector<std::pair<std::string, int32_t>> amounts;
+    for (const std::string& name : s.order) amounts.emplace_back(name, s.allCurrencies[name]);
+    return [amounts = std::move(amounts)] {
+        // The folder may have gone since start-up; without it every write below would fail.
+        FileStorage::CreateDirectory(Folder());
+        std::string list;
+        for (const auto& [name, amount] : amounts) {
+            list.append(name).append("\n");
+            FileStorage::SaveInt(Folder() + "/" + name, amount);
         }
-        Engine::Tasks::Delay(kSaveTimeDelayMiliseconds, token);
-        try {
-            std::vector<std::pair<std::string, int32_t>> amounts;
-            std::function<void()> hook;
-            {
-                std::lock_guard lock(s.mutex);
-                for (const std::string& name : s.order) amounts.emplace_back(name, s.allCurrencies[name]);
-                s.collected = true;
-                hook = s.afterCollectHook;
-            }
-            if (hook) hook();
-            // The folder may have gone since start-up; without it every write below would fail.
-            FileStorage::CreateDirectory(Folder());
-            std::string list;
-            for (const auto& [name, amount] : amounts) {
-                list.append(name).append("\n");
-                FileStorage::SaveInt(Folder() + "/" + name, amount);
-            }
-            FileStorage::SaveString(MainSaveFilePath(), list);
-        } catch (const std::exception& e) {
-            log.Exception(e, "SaveData");
-        }
-        std::lock_guard lock(s.mutex);
-        if (!s.saveAgain) {
-            s.isSaving = false;
-            return;
-        }
-    }
+        FileStorage::SaveString(MainSaveFilePath(), list);
+    };
 }
 
-void CurrencyManager::WaitForSave() {
-    Engine::Task<> task;
-    {
-        State& s = S();
-        std::lock_guard lock(s.mutex);
-        task = s.saveTask;
-    }
-    task.Wait();
-}
+}  // namespace
 
-void CurrencyManager::FlushPendingSave() {
-    State& s = S();
-    std::shared_ptr<Engine::CancellationSource> skip;
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.isSaving) return;
-        skip = s.skipDelay;
-    }
-    skip->Cancel();
-    WaitForSave();
-}
+void CurrencyManager::WaitForSave() { S().saver.Wait(); }
+
+void CurrencyManager::FlushPendingSave() { S().saver.Flush(); }
 
 void CurrencyManager::ResetForTesting() {
     WaitForSave();
@@ -274,15 +223,13 @@ void CurrencyManager::ResetForTesting() {
     s.allCurrencies.clear();
     s.order.clear();
     s.loaded = false;
-    s.saveTask = {};
-    s.isSaving = s.collected = s.saveAgain = false;
-    s.afterCollectHook = nullptr;
+    s.saver.ResetLocked();
 }
 
 void CurrencyManager::SetAfterCollectHookForTesting(std::function<void()> hook) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    s.afterCollectHook = std::move(hook);
+    s.saver.afterCollectHook = std::move(hook);
 }
 
 }  // namespace Keltra::Currencies

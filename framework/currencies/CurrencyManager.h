@@ -48,7 +48,6 @@ public:
 
 private:
     static void EnsureLoaded();
-    static void RunSaver();
 };
 
 }  // namespace Keltra::Currencies

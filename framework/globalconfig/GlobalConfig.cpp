@@ -1,5 +1,7 @@
 #include "framework/globalconfig/GlobalConfig.h"
 
+#include "framework/storage/DebouncedSave.h"
+
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -22,6 +24,9 @@ namespace {
 
 const Keltra::Logs::Log log("GlobalConfig");
 
+// Runs under the state lock: the saved records as they are now, and the write that stores them.
+std::function<void()> CollectSave();
+
 struct State {
     std::mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<ConfigEntryBase>> configs = [] {
@@ -34,15 +39,9 @@ struct State {
     std::unordered_set<std::string> savedEntries;
     std::string configSaveFile = GlobalConfig::kConfigFileName;
 
-    // The save task: `running` from the request until the file is written; `collected` once the running
-    // writer has taken its records, after which a new request needs another pass (`saveAgainRequest`).
-    bool running = false;
-    bool collected = false;
-    bool saveAgainRequest = false;
-    Engine::Task<> saveTask;
-    std::shared_ptr<Engine::CancellationSource> skipDelay;
+    Storage::DebouncedSave saver{mutex, [] { return GlobalConfig::kSaveDelayMilliseconds; }, &CollectSave,
+                                 [](const std::exception& e) { log.Exception(e, "SaveConfigs"); }};
     int flushToken = 0;
-    std::function<void()> afterCollectHook;
 };
 
 State& S() {
@@ -205,97 +204,40 @@ void GlobalConfig::ReadSavedFile() {
 void GlobalConfig::SaveConfigs() {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    if (!s.running) {
-        s.running = true;
-        s.collected = false;
-        s.saveAgainRequest = false;
-        s.skipDelay = std::make_shared<Engine::CancellationSource>();
-        s.saveTask = Engine::Tasks::Run([] { RunWriter(); });
-    } else if (s.collected) {
-        s.saveAgainRequest = true;
-    }
+    s.saver.Request();
 }
 
-void GlobalConfig::RunWriter() {
+namespace {
+std::function<void()> CollectSave() {
     State& s = S();
-    Engine::CancellationToken token;
-    {
-        std::lock_guard lock(s.mutex);
-        token = s.skipDelay->Token();
-    }
-    try {
-        while (true) {
-            {
-                std::lock_guard lock(s.mutex);
-                s.saveAgainRequest = false;
-                s.collected = false;
-            }
-            Engine::Tasks::Delay(kSaveDelayMilliseconds, token);
-
-            std::string text, file;
-            std::vector<std::string> refused;
-            std::function<void()> hook;
-            {
-                std::lock_guard lock(s.mutex);
-                for (const std::string& name : s.savedOrder) {
-                    auto it = s.configs.find(name);
-                    if (it == s.configs.end()) continue;
-                    std::string value = it->second->ToText();
-                    // A separator inside a record would split it on reading and lose the file.
-                    if (HasSeparator(name) || HasSeparator(value)) {
-                        refused.push_back(name);
-                        continue;
-                    }
-                    text.append(name).append(1, kConfigMemberSeparator).append(it->second->TypeName());
-                    text.append(1, kConfigMemberSeparator).append(value).append(1, kConfigSeparator);
-                }
-                s.collected = true;
-                file = s.configSaveFile;
-                hook = s.afterCollectHook;
-            }
-            if (hook) hook();
-            for (const std::string& name : refused)
-                log.Error("not saving '" + name + "': its name or value holds a record separator",
-                          "SaveConfigs");
-            // The folder may have gone since start-up; without it the write would fail.
-            if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
-                FileStorage::CreateDirectory(folder.string());
-            FileStorage::SaveString(file, text);
-
-            std::lock_guard lock(s.mutex);
-            if (!s.saveAgainRequest) {
-                s.running = false;
-                return;
-            }
+    std::string text;
+    std::vector<std::string> refused;
+    for (const std::string& name : s.savedOrder) {
+        auto it = s.configs.find(name);
+        if (it == s.configs.end()) continue;
+        std::string value = it->second->ToText();
+        // A separator inside a record would split it on reading and lose the file.
+        if (HasSeparator(name) || HasSeparator(value)) {
+            refused.push_back(name);
+            continue;
         }
-    } catch (const std::exception& e) {
-        log.Exception(e, "SaveConfigs");
-        std::lock_guard lock(s.mutex);
-        s.running = false;
+        text.append(name).append(1, GlobalConfig::kConfigMemberSeparator).append(it->second->TypeName());
+        text.append(1, GlobalConfig::kConfigMemberSeparator).append(value).append(1, GlobalConfig::kConfigSeparator);
     }
+    return [text = std::move(text), refused = std::move(refused), file = s.configSaveFile] {
+        for (const std::string& name : refused)
+            log.Error("not saving '" + name + "': its name or value holds a record separator", "SaveConfigs");
+        // The folder may have gone since start-up; without it the write would fail.
+        if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+            FileStorage::CreateDirectory(folder.string());
+        FileStorage::SaveString(file, text);
+    };
 }
+}  // namespace
 
-void GlobalConfig::WaitForSave() {
-    Engine::Task<> task;
-    {
-        State& s = S();
-        std::lock_guard lock(s.mutex);
-        task = s.saveTask;
-    }
-    task.Wait();
-}
+void GlobalConfig::WaitForSave() { S().saver.Wait(); }
 
-void GlobalConfig::FlushPendingSave() {
-    State& s = S();
-    std::shared_ptr<Engine::CancellationSource> skip;
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.running) return;
-        skip = s.skipDelay;
-    }
-    skip->Cancel();
-    WaitForSave();
-}
+void GlobalConfig::FlushPendingSave() { S().saver.Flush(); }
 
 void GlobalConfig::OnGlobalConfigLoad(const std::vector<std::string>& args) {
     log.Info("loading " + ConfigSaveFile(), "OnGlobalConfigLoad");
@@ -334,15 +276,13 @@ void GlobalConfig::ResetForTesting() {
     s.savedEntries.clear();
     s.savedOrder.clear();
     s.configSaveFile = kConfigFileName;
-    s.saveTask = {};
-    s.running = s.collected = s.saveAgainRequest = false;
-    s.afterCollectHook = nullptr;
+    s.saver.ResetLocked();
 }
 
 void GlobalConfig::SetAfterCollectHookForTesting(std::function<void()> hook) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    s.afterCollectHook = std::move(hook);
+    s.saver.afterCollectHook = std::move(hook);
 }
 
 }  // namespace Keltra::GlobalConfigs

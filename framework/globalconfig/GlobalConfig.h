@@ -108,7 +108,6 @@ private:
         bool& created);
     static void LogCastError(const char* method);
     static void ReadSavedFile();
-    static void RunWriter();
     static bool ApplyText(const std::string& configName, const std::string& value, std::string& error);
 };
 

@@ -1,5 +1,7 @@
 #include "gameflow/equipment/EquipmentManager.h"
 
+#include "framework/storage/DebouncedSave.h"
+
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -31,6 +33,9 @@ constexpr char kSeparator = '\x1f';
 
 using Items = std::vector<std::pair<std::string, int32_t>>;
 
+// Runs under the state lock: the file's text as it is now, and the write that stores it.
+std::function<void()> CollectSave();
+
 struct State {
     std::mutex mutex;
     // Kept in insertion order, which is the order of the file's lines.
@@ -38,15 +43,9 @@ struct State {
     Items temporaryEquipment;
     bool loaded = false;
 
-    // `isSaving` from the request until the file is written; `collected` once the running saver has taken
-    // the lines, after which a change needs another pass (`saveAgain`).
-    bool isSaving = false;
-    bool collected = false;
-    bool saveAgain = false;
-    Engine::Task<> saveTask;
-    std::shared_ptr<Engine::CancellationSource> skipDelay;
+    Storage::DebouncedSave saver{mutex, [] { return EquipmentManager::saveDelayMilliseconds; }, &CollectSave,
+                                 [](const std::exception& e) { log.Exception(e, "SaveData"); }};
     int flushToken = 0;
-    std::function<void()> afterCollectHook;
 };
 
 State& S() {
@@ -146,47 +145,20 @@ void Load() {
     }
 }
 
-void RunSaver() {
+std::function<void()> CollectSave() {
     State& s = S();
-    Engine::CancellationToken token;
-    {
-        std::lock_guard lock(s.mutex);
-        token = s.skipDelay->Token();
-    }
-    while (true) {
-        {
-            std::lock_guard lock(s.mutex);
-            s.saveAgain = false;
-            s.collected = false;
-        }
-        Engine::Tasks::Delay(EquipmentManager::saveDelayMilliseconds, token);
-        try {
-            std::string text;
-            std::function<void()> hook;
-            {
-                std::lock_guard lock(s.mutex);
-                size_t size = 0;
-                for (const auto& [name, count] : s.equipment) size += name.size() + 4;
-                text.reserve(size);
-                for (const auto& [name, count] : s.equipment)
-                    text.append(name).append(1, kSeparator).append(std::to_string(count)).append(1, '\n');
-                s.collected = true;
-                hook = s.afterCollectHook;
-            }
-            if (hook) hook();
-            // The storage folder may have gone since start-up; without it the write would fail.
-            FileStorage::CreateDirectory("");
-            if (!FileStorage::SaveString(EquipmentManager::saveFileName, text))
-                log.Error("could not write the saved items; the next change saves them again", "SaveData");
-        } catch (const std::exception& e) {
-            log.Exception(e, "SaveData");
-        }
-        std::lock_guard lock(s.mutex);
-        if (!s.saveAgain) {
-            s.isSaving = false;
-            return;
-        }
-    }
+    std::string text;
+    size_t size = 0;
+    for (const auto& [name, count] : s.equipment) size += name.size() + 4;
+    text.reserve(size);
+    for (const auto& [name, count] : s.equipment)
+        text.append(name).append(1, kSeparator).append(std::to_string(count)).append(1, '\n');
+    return [text = std::move(text)] {
+        // The storage folder may have gone since start-up; without it the write would fail.
+        FileStorage::CreateDirectory("");
+        if (!FileStorage::SaveString(EquipmentManager::saveFileName, text))
+            log.Error("could not write the saved items; the next change saves them again", "SaveData");
+    };
 }
 
 std::string DescribeItems() {
@@ -329,38 +301,12 @@ std::vector<std::pair<std::string, int32_t>> EquipmentManager::GetItems() {
 void EquipmentManager::SaveData() {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.isSaving) {
-        if (s.collected) s.saveAgain = true;
-        return;
-    }
-    s.isSaving = true;
-    s.collected = false;
-    s.saveAgain = false;
-    s.skipDelay = std::make_shared<Engine::CancellationSource>();
-    s.saveTask = Engine::Tasks::Run([] { RunSaver(); });
+    s.saver.Request();
 }
 
-void EquipmentManager::WaitForSave() {
-    Engine::Task<> task;
-    {
-        State& s = S();
-        std::lock_guard lock(s.mutex);
-        task = s.saveTask;
-    }
-    task.Wait();
-}
+void EquipmentManager::WaitForSave() { S().saver.Wait(); }
 
-void EquipmentManager::FlushPendingSave() {
-    State& s = S();
-    std::shared_ptr<Engine::CancellationSource> skip;
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.isSaving) return;
-        skip = s.skipDelay;
-    }
-    skip->Cancel();
-    WaitForSave();
-}
+void EquipmentManager::FlushPendingSave() { S().saver.Flush(); }
 
 void EquipmentManager::ResetForTesting() {
     WaitForSave();
@@ -370,9 +316,7 @@ void EquipmentManager::ResetForTesting() {
         s.equipment.clear();
         s.temporaryEquipment.clear();
         s.loaded = false;
-        s.saveTask = {};
-        s.isSaving = s.collected = s.saveAgain = false;
-        s.afterCollectHook = nullptr;
+        s.saver.ResetLocked();
     }
     EventSystem::UnRegisterEventListener(GameEvent::ItemCountUpdateRequest,
                                          Listener::Of(&OnItemCountUpdateRequest));
@@ -382,7 +326,7 @@ void EquipmentManager::ResetForTesting() {
 void EquipmentManager::SetAfterCollectHookForTesting(std::function<void()> hook) {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    s.afterCollectHook = std::move(hook);
+    s.saver.afterCollectHook = std::move(hook);
 }
 
 }  // namespace Keltra::Equipment
