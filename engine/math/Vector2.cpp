@@ -1,24 +1,12 @@
 #include "engine/math/Vector2.h"
 
+#include "engine/math/SmoothDampVector.h"
+
 namespace Engine {
 
 Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity, float smoothTime,
                             float maxSpeed, float deltaTime) {
-    if (!(deltaTime > 0.0f)) return current;
-    smoothTime = Mathf::Max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const Vector2 change = ClampMagnitude(current - target, maxSpeed * smoothTime);
-    const Vector2 clampedTarget = current - change;
-    const Vector2 temp = (currentVelocity + omega * change) * deltaTime;
-    currentVelocity = (currentVelocity - omega * temp) * decay;
-    Vector2 output = clampedTarget + (change + temp) * decay;
-    if (Dot(target - current, output - target) > 0.0f) {
-        output = target;
-        currentVelocity = zero();
-    }
-    return output;
+    return detail::SmoothDampVector(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
 
 }  // namespace Engine
