@@ -1,9 +1,12 @@
 #include "engine/canvas/Font.h"
 
 // Kept file-local, as the other stb users in the engine do, so no two copies of the implementation clash.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,11 @@
 
 #include "engine/core/Log.h"
 
-// Kept file-local so other parts of the engine can carry their own copy of the stb implementations.
+// Kept file-local so other parts of the engine can carry their own copy of the stb implementations; the
+// library's unused static functions are not ours to warn about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -15,6 +19,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb_image.h>
+#pragma GCC diagnostic pop
 
 namespace Engine {
 
