@@ -31,7 +31,7 @@ struct Sample {
 };
 using Painter = std::function<Sample(float x, float y)>;
 
-struct SpriteSpec {
+struct SpriteShape {
     std::string name;
     int width, height;
     int border;  // nine-slice inset on every side, 0 for none
@@ -95,8 +95,8 @@ Painter Plain(std::function<bool(float, float)> shape, float brightness = 1.0f) 
     return [shape, brightness](float x, float y) { return Sample{shape(x, y), brightness}; };
 }
 
-std::vector<SpriteSpec> Sprites() {
-    std::vector<SpriteSpec> s;
+std::vector<SpriteShape> Sprites() {
+    std::vector<SpriteShape> s;
     auto roundedButton = [](float x, float y) { return InRoundedRect(x, y, 1, 1, 63, 63, 16); };
     auto roundButton = [](float x, float y) { return InCircle(x, y, 48, 48, 46); };
     s.push_back({"hud/white", 8, 8, 0, Plain([](float, float) { return true; })});
@@ -204,7 +204,7 @@ std::vector<SpriteSpec> Sprites() {
 }
 
 struct Placed {
-    const SpriteSpec* spec;
+    const SpriteShape* shape;
     int x, y;  // top-left in the picture, y down
 };
 
@@ -219,16 +219,16 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
 
-    const std::vector<SpriteSpec> sprites = Sprites();
+    const std::vector<SpriteShape> sprites = Sprites();
     // Tallest first on shelves 512 wide, two pixels apart so filtering never bleeds between sprites.
-    std::vector<const SpriteSpec*> order;
+    std::vector<const SpriteShape*> order;
     for (const auto& s : sprites) order.push_back(&s);
     std::stable_sort(order.begin(), order.end(),
-                     [](const SpriteSpec* a, const SpriteSpec* b) { return a->height > b->height; });
+                     [](const SpriteShape* a, const SpriteShape* b) { return a->height > b->height; });
     constexpr int kWidth = 512, kPad = 2;
     std::vector<Placed> placed;
     int x = kPad, y = kPad, shelf = 0;
-    for (const SpriteSpec* s : order) {
+    for (const SpriteShape* s : order) {
         if (x + s->width + kPad > kWidth) {
             x = kPad;
             y += shelf + kPad;
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * height * 4, 0);
     constexpr int kSub = 4;
     for (const Placed& p : placed) {
-        const SpriteSpec& s = *p.spec;
+        const SpriteShape& s = *p.shape;
         for (int py = 0; py < s.height; ++py)
             for (int px = 0; px < s.width; ++px) {
                 float coverage = 0, light = 0;
@@ -272,9 +272,9 @@ int main(int argc, char** argv) {
     std::ofstream json(out / "hud_atlas.json");
     json << "{\n  \"texture\": \"hud_atlas.png\",\n  \"sprites\": [\n";
     for (size_t i = 0; i < sprites.size(); ++i) {
-        const SpriteSpec& s = sprites[i];
+        const SpriteShape& s = sprites[i];
         const Placed& p =
-            *std::find_if(placed.begin(), placed.end(), [&s](const Placed& q) { return q.spec == &s; });
+            *std::find_if(placed.begin(), placed.end(), [&s](const Placed& q) { return q.shape == &s; });
         json << "    {\"name\": \"" << s.name << "\", \"rect\": [" << p.x << ", " << p.y << ", " << s.width
              << ", " << s.height << "], \"border\": [" << s.border << ", " << s.border << ", " << s.border
              << ", " << s.border << "]}" << (i + 1 < sprites.size() ? "," : "") << "\n";

@@ -5,7 +5,7 @@
 
 namespace AudioTest {
 
-struct WavSpec {
+struct WavFormat {
     uint16_t format = 1;  // 1 PCM, 3 float, 0xFFFE extensible
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -20,7 +20,7 @@ struct WavSpec {
 
 // A WAVE file in memory whose samples ramp up from silence; the first frame's first sample is `firstSample`
 // of full scale (in [-1, 1]).
-inline std::vector<uint8_t> MakeWav(const WavSpec& s, double firstSample = 0.5) {
+inline std::vector<uint8_t> MakeWav(const WavFormat& s, double firstSample = 0.5) {
     std::vector<uint8_t> out;
     auto put = [&](uint64_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));

@@ -11,14 +11,14 @@
 
 using namespace Engine;
 using AudioTest::MakeWav;
-using AudioTest::WavSpec;
+using AudioTest::WavFormat;
 
 namespace {
 
 TEST(AudioClipWav, ReadsEveryPlayableEncoding) {
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavFormat format;
     };
     const std::vector<Case> cases = {
         {"8-bit mono", {.bits = 8}},
@@ -33,12 +33,12 @@ TEST(AudioClipWav, ReadsEveryPlayableEncoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto clip = AudioClip::FromWavBytes(MakeWav(c.spec, 0.5), "test");
+        auto clip = AudioClip::FromWavBytes(MakeWav(c.format, 0.5), "test");
         ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->channels(), c.spec.channels);
-        EXPECT_EQ(clip->frequency(), static_cast<int>(c.spec.rate));
-        EXPECT_EQ(clip->samples(), static_cast<int>(c.spec.frames));
-        EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.spec.frames) / static_cast<float>(c.spec.rate));
+        EXPECT_EQ(clip->channels(), c.format.channels);
+        EXPECT_EQ(clip->frequency(), static_cast<int>(c.format.rate));
+        EXPECT_EQ(clip->samples(), static_cast<int>(c.format.frames));
+        EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.format.frames) / static_cast<float>(c.format.rate));
         // Half of full scale comes out as half of the 16-bit range whatever the encoding.
         EXPECT_NEAR(clip->data()[0], 16383, 300);
         EXPECT_EQ(clip->data()[1], 0);
@@ -48,7 +48,7 @@ TEST(AudioClipWav, ReadsEveryPlayableEncoding) {
 TEST(AudioClipWav, RejectsWhatItCannotPlayWithALogLine) {
     struct Case {
         const char* why;
-        WavSpec spec;
+        WavFormat format;
     };
     const std::vector<Case> cases = {
         {"no format chunk", {.withFormat = false}},
@@ -63,7 +63,7 @@ TEST(AudioClipWav, RejectsWhatItCannotPlayWithALogLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ScopedLogCapture capture;
-        EXPECT_EQ(AudioClip::FromWavBytes(MakeWav(c.spec), "broken"), nullptr);
+        EXPECT_EQ(AudioClip::FromWavBytes(MakeWav(c.format), "broken"), nullptr);
         EXPECT_TRUE(capture.Contains(c.why));
         EXPECT_TRUE(capture.Contains("broken"));
     }
