@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/data/Template.h"
 #include "framework/events/EventSystem.h"
@@ -304,6 +307,31 @@ TEST_F(SoundManagerTest, UnknownMusicTypeChangesNothing) {
     EXPECT_FALSE(SoundManager::IsChangingMusic());
     EXPECT_EQ(SoundManager::CurrentMusicType(), "");
     EXPECT_FALSE(Music()->enabled());
+}
+
+// The sound manager as the game's "Setup" scene authors it: its music source, its effects and both music
+// types resolve to real clips.
+TEST_F(SoundManagerTest, SetupSceneDataLoadsAndPlays) {
+    std::ifstream file(Engine::ContentPath("scenes/Setup.json"));
+    const Engine::Json setup = Engine::Json::parse(file);
+    Engine::Json doc = {{"objects", Engine::Json::array()}};
+    for (const auto& object : setup["objects"])
+        if (object["name"] == "SoundManager") doc["objects"].push_back(object);
+    ASSERT_EQ(doc["objects"].size(), 1u);
+    ASSERT_TRUE(Engine::LoadSceneContent(doc, *Engine::SceneManager::GetActiveScene()));
+
+    SoundManager* manager = SoundManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->musicAudioSource.Get(), nullptr);
+    for (const auto& list : {manager->allSoundsInspector, manager->musicCollection})
+        for (const SoundCollection& collection : list)
+            for (const Sound& sound : collection.sounds)
+                EXPECT_TRUE(sound.clip && sound.clip->length() > 0) << collection.name;
+
+    SoundManager::Init();
+    SoundManager::PlayMusic(SoundManager::kMenuMusic);
+    ASSERT_GE(FramesUntil([] { return SoundManager::IsMusicPlaying(); }), 0);
+    EXPECT_TRUE(Music()->isPlaying());
 }
 
 }  // namespace
