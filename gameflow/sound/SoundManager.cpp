@@ -117,8 +117,10 @@ void SoundManager::Awake() {
 
 void SoundManager::OnDestroy() {
     if (!isInstance_) return;
+    // The timer goes with its manager: a track timer still counting at shutdown must not outlive the pool
+    // it waits on.
     State& s = S();
-    if (s.nextMusicTimer) s.nextMusicTimer->Stop();
+    s.nextMusicTimer.reset();
     s.instance = {};
 }
 
@@ -247,7 +249,7 @@ Engine::Routine SoundManager::ChangeMusic(std::string type) {
     s.currentMusicVolume = track->volume;
     source->SetClip(track->clip);
     s.currentMusicType = type;
-    if (track->clip) {
+    if (track->clip && s.nextMusicTimer) {
         // A clip shorter than the timer's resolution still gets a positive interval.
         double ms = std::max(1.0, static_cast<double>(track->clip->length()) * 1000.0 - 1.0);
         s.nextMusicTimer->SetInterval(ms);
@@ -261,7 +263,7 @@ Engine::Routine SoundManager::ChangeMusic(std::string type) {
 Engine::Routine SoundManager::StopMusicRoutine() {
     State& s = S();
     s.isChangingMusic = true;
-    s.nextMusicTimer->Stop();
+    if (s.nextMusicTimer) s.nextMusicTimer->Stop();
     co_await FadeOut();
     s.isChangingMusic = false;
     s.isMusicPlaying = false;
@@ -350,7 +352,7 @@ void SoundManager::OnLoadGameScene() {
 
 void SoundManager::ResetForTesting() {
     State& s = S();
-    if (s.nextMusicTimer) s.nextMusicTimer->Dispose();
+    s.nextMusicTimer.reset();
     s = State{};
 }
 
