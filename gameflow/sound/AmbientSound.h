@@ -14,7 +14,9 @@ public:
     const char* TypeName() const override { return "AmbientSound"; }
     void OnEnable() override;
 
-    static void Reflect(Engine::Reflector<AmbientSound>& r) { r.Field("ambientName", &AmbientSound::ambientName); }
+    static void Reflect(Engine::Reflector<AmbientSound>& r) {
+        r.Field("ambientName", &AmbientSound::ambientName);
+    }
 };
 
 }  // namespace Keltra::Sound

@@ -60,7 +60,8 @@ void FillTable(const std::vector<SoundCollection>& collections,
     table.clear();
     for (const SoundCollection& collection : collections) {
         if (!table.emplace(collection.name, collection.sounds).second)
-            SoundManager::log.Error(std::string(what) + " \"" + collection.name + "\" is listed twice", "Init");
+            SoundManager::log.Error(std::string(what) + " \"" + collection.name + "\" is listed twice",
+                                    "Init");
     }
 }
 
@@ -141,9 +142,11 @@ void SoundManager::Init() {
     EventSystem::RegisterEventListener(GameEvent::StopMusic, Listener::Of(self, &SoundManager::OnStopMusic));
     EventSystem::RegisterEventListener(GameEvent::EnteredVehicle,
                                        Listener::Of(self, &SoundManager::OnEnteredVehicle));
-    EventSystem::RegisterEventListener(GameEvent::LeftVehicle, Listener::Of(self, &SoundManager::OnLeftVehicle));
+    EventSystem::RegisterEventListener(GameEvent::LeftVehicle,
+                                       Listener::Of(self, &SoundManager::OnLeftVehicle));
     EventSystem::RegisterEventListener(GameEvent::MenuShown, Listener::Of(self, &SoundManager::OnMenuShown));
-    EventSystem::RegisterEventListener(GameEvent::MenuHidden, Listener::Of(self, &SoundManager::OnMenuHidden));
+    EventSystem::RegisterEventListener(GameEvent::MenuHidden,
+                                       Listener::Of(self, &SoundManager::OnMenuHidden));
     EventSystem::RegisterEventListener(GameEvent::LoadGameScene,
                                        Listener::Of(self, &SoundManager::OnLoadGameScene));
 
@@ -318,7 +321,8 @@ void SoundManager::OnPlayMusic(const EventArgs<>* args) {
 }
 
 void SoundManager::OnPlaySoundAtPosition(const EventArgs<>* args) {
-    if (auto* a = ArgsAs<EventArgs<std::string, Engine::Vector3>>(args)) PlaySoundAtPosition(a->value1, a->value2);
+    if (auto* a = ArgsAs<EventArgs<std::string, Engine::Vector3>>(args))
+        PlaySoundAtPosition(a->value1, a->value2);
 }
 
 void SoundManager::OnStopMusic() {

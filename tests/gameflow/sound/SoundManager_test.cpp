@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +58,8 @@ protected:
     // The pool manager with the game's sound player template under "sound".
     void AddSoundPool() {
         Engine::GameObject::Create("PoolManager")->AddComponent<PoolManager>();
-        PoolManager::CreateNewObjectPool(SoundManager::kSoundPoolName, Engine::Templates::Get("SoundPlayer"), 0);
+        PoolManager::CreateNewObjectPool(SoundManager::kSoundPoolName, Engine::Templates::Get("SoundPlayer"),
+                                         0);
     }
 
     SoundManager* CreateManager(const char* name = "SoundManager") {
@@ -151,7 +151,8 @@ TEST_F(SoundManagerTest, EffectPlaysAtThePositionWithTheEffectsVolumeAndGoesBack
 
     auto& pool = PoolManager::objectPool[SoundManager::kSoundPoolName];
     Engine::AudioSource* playing = nullptr;
-    for (Engine::AudioSource* s : Engine::GameObject::Find("PoolManager")->GetComponentsInChildren<Engine::AudioSource>())
+    for (Engine::AudioSource* s :
+         Engine::GameObject::Find("PoolManager")->GetComponentsInChildren<Engine::AudioSource>())
         if (s->isPlaying()) playing = s;
     ASSERT_NE(playing, nullptr);
     EXPECT_EQ(playing->clip(), snack);
@@ -174,7 +175,8 @@ TEST_F(SoundManagerTest, UnknownOrEmptyEffectsAndAMissingPoolPlayNothing) {
     AddSoundPool();
     SoundManager::PlaySoundAtPosition("nope", Engine::Vector3());
     SoundManager::PlaySoundAtPosition("silence", Engine::Vector3());
-    EXPECT_TRUE(Engine::GameObject::Find("PoolManager")->GetComponentsInChildren<Engine::AudioSource>().empty());
+    EXPECT_TRUE(
+        Engine::GameObject::Find("PoolManager")->GetComponentsInChildren<Engine::AudioSource>().empty());
 }
 
 TEST_F(SoundManagerTest, AmbientSoundPlaysEachTimeItIsSwitchedOn) {
@@ -186,7 +188,8 @@ TEST_F(SoundManagerTest, AmbientSoundPlaysEachTimeItIsSwitchedOn) {
     fountain->AddComponent<AmbientSound>()->ambientName = "footstep";
     auto playingCount = [] {
         int n = 0;
-        for (auto* s : Engine::GameObject::Find("PoolManager")->GetComponentsInChildren<Engine::AudioSource>())
+        for (auto* s :
+             Engine::GameObject::Find("PoolManager")->GetComponentsInChildren<Engine::AudioSource>())
             n += s->isPlaying() ? 1 : 0;
         return n;
     };
