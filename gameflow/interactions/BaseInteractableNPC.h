@@ -46,7 +46,8 @@ public:
     int32_t GetMaxArmor() const override { return 0; }
     void ReceiveDamage(int32_t damageAmount, const std::string& damageInstigator,
                        const std::string& damageSource) override;
-    void ReceiveHeal(int32_t healAmount, const std::string& healInstigator, const std::string& healSource) override;
+    void ReceiveHeal(int32_t healAmount, const std::string& healInstigator,
+                     const std::string& healSource) override;
     void ReceiveArmor(int32_t armorAmount, const std::string& armorInstigator,
                       const std::string& armorSource) override;
     void Kill(const std::string& killInstigator, const std::string& damageSource) override;

@@ -5,7 +5,8 @@
 
 namespace Keltra::Interactions {
 
-// A spot where a mission's bomb is handled: the use only notifies, the bomb stage defuses its bomb on OnInteracted.
+// A spot where a mission's bomb is handled: the use only notifies, the bomb stage defuses its bomb on
+// OnInteracted.
 class BombDefusableInteractable : public Engine::Behaviour, public IInteractable {
 public:
     static void Reflect(Engine::Reflector<BombDefusableInteractable>&) {}

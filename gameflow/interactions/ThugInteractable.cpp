@@ -18,7 +18,9 @@ void ThugInteractable::Interact() {
     SetAggresive(true);
 }
 
-void ThugInteractable::ReceiveDamage(int32_t, const std::string&, const std::string&) { SetAggresive(true); }
+void ThugInteractable::ReceiveDamage(int32_t, const std::string&, const std::string&) {
+    SetAggresive(true);
+}
 
 void ThugInteractable::Kill(const std::string&, const std::string&) {
     ReceiveDamage(std::numeric_limits<int32_t>::max(), "Player", "Car");

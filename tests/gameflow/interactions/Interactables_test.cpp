@@ -82,7 +82,8 @@ TEST_F(InteractablesTest, EveryKindDescribesItselfAndPointsAtItsOwnObject) {
 
 TEST_F(InteractablesTest, BombSpotsOnlyNotifyTheirStage) {
     Engine::GameObject* go = Engine::GameObject::Create("Bomb");
-    IInteractable* spots[] = {go->AddComponent<BombPlacementInteractable>(), go->AddComponent<BombDefusableInteractable>()};
+    IInteractable* spots[] = {go->AddComponent<BombPlacementInteractable>(),
+                              go->AddComponent<BombDefusableInteractable>()};
     for (IInteractable* spot : spots) {
         CountUses(spot);
         spot->Interact();
@@ -159,22 +160,21 @@ TEST_F(InteractablesTest, SnackMachineIsOfferedAndSoldOnlyWhenThePlayerCanPay) {
 class ThugTest : public InteractablesTest {
 protected:
     ThugInteractable* MakeThug() {
-        Engine::Json j = {
-            {"name", "Thug"},
-            {"position", {4, 0, 2}},
-            {"components",
-             {{{"type", "ThugInteractable"},
-               {"interactionType", "Thug"},
-               {"interactionText", "Shake down"},
-               {"unitType", "Human"},
-               {"health", 100},
-               {"maxHealth", 100},
-               {"healthBarOffset", {0, 2, 0}},
-               {"aggresiveTolvaran", "Thug/Hostile"},
-               {"interactable", "Thug/Zone"}}}},
-            {"children",
-             {{{"name", "Hostile"}, {"active", false}, {"position", {0, 0, 0}}},
-              {{"name", "Zone"}, {"position", {0, 0, 0}}}}}};
+        Engine::Json j = {{"name", "Thug"},
+                          {"position", {4, 0, 2}},
+                          {"components",
+                           {{{"type", "ThugInteractable"},
+                             {"interactionType", "Thug"},
+                             {"interactionText", "Shake down"},
+                             {"unitType", "Human"},
+                             {"health", 100},
+                             {"maxHealth", 100},
+                             {"healthBarOffset", {0, 2, 0}},
+                             {"aggresiveTolvaran", "Thug/Hostile"},
+                             {"interactable", "Thug/Zone"}}}},
+                          {"children",
+                           {{{"name", "Hostile"}, {"active", false}, {"position", {0, 0, 0}}},
+                            {{"name", "Zone"}, {"position", {0, 0, 0}}}}}};
         Engine::GameObject* go = Engine::Instantiate(*Engine::Template::FromJson(j));
         hostile = go->transform()->Find("Hostile")->gameObject();
         zone = go->transform()->Find("Zone")->gameObject();
@@ -270,7 +270,8 @@ TEST_F(InteractablesTest, BaseNpcAnnouncesUsesAndOnlyLogsHitsAndKills) {
     Engine::ScopedLogCapture capture;
     npc->ReceiveDamage(10, "Player", "Bullet");
     npc->Kill("Player", "Bullet");
-    EXPECT_TRUE(capture.Contains("Default damage receive. Override this to apply custom damage receive result."));
+    EXPECT_TRUE(
+        capture.Contains("Default damage receive. Override this to apply custom damage receive result."));
     EXPECT_TRUE(capture.Contains("Default kill. Override this to apply custom kill result."));
     Frames(1);
     EXPECT_TRUE(Engine::GameObject::Find("Npc"));
