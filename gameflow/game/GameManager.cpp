@@ -19,6 +19,7 @@
 #include "gameflow/game/IMapStreaming.h"
 #include "gameflow/game/Player.h"
 #include "gameflow/game/TimeScaleManager.h"
+#include "gameflow/graphics/QualityManager.h"
 #include "gameflow/player/PlayerCharacter.h"
 #include "gameflow/spawning/PlayerSpawnPoint.h"
 
@@ -105,6 +106,7 @@ void GameManager::Awake() {
     GameConfigManager::Init();
     FileStorage::SaveBool(firstLaunchKey, false);
     TimeScaleManager::Init();
+    Keltra::Graphics::QualityManager::Init();
 
     EventSystem::RegisterEventListener(GameEvent::MenuSceneLoaded,
                                        Listener::Of(this, &GameManager::OnMenuSceneLoaded));
