@@ -39,6 +39,12 @@ int CommandBindings::CountArgument(const Args& args, int fallback) {
     return value;
 }
 
+void CommandBindings::AddItems(const std::string& name, const Args& args) {
+    // A negative count would leave the inventory holding less than nothing.
+    int count = CountArgument(args, kDefaultKitCount);
+    if (count > 0) Equipment::EquipmentManager::AddItem(name, count);
+}
+
 void CommandBindings::OnLoadGameScene(const Args& args) {
     if (args.empty()) return;
     Events::EventSystem::CallEvent(GameEvent::LoadGameScene, Events::EventArgs<std::string>(args.front()));
@@ -53,15 +59,15 @@ void CommandBindings::OnEnableInput(const Args&) {
 }
 
 void CommandBindings::OnAddMedkit(const Args& args) {
-    Equipment::EquipmentManager::AddItem("MedKit", CountArgument(args, kDefaultKitCount));
+    AddItems("MedKit", args);
 }
 
 void CommandBindings::OnAddArmorkit(const Args& args) {
-    Equipment::EquipmentManager::AddItem("ArmorKit", CountArgument(args, kDefaultKitCount));
+    AddItems("ArmorKit", args);
 }
 
 void CommandBindings::OnBuyGrenades(const Args& args) {
-    Equipment::EquipmentManager::AddItem("Grenade", CountArgument(args, kDefaultKitCount));
+    AddItems("Grenade", args);
 }
 
 void CommandBindings::OnAddArmor(const Args& args) {

@@ -11,7 +11,7 @@ namespace Keltra::Debugging {
 //     items.medkit [N]       items.armorkit [N]      items.grenades [N]      (N defaults to 1)
 //     player.armor [N]       player.health [N]       (N defaults to 10; needs a registered character)
 //
-// A count that is not a number counts as 0.
+// A count that is not a number counts as 0; item counts below 1 add nothing.
 class CommandBindings {
 public:
     using Args = std::vector<std::string>;
@@ -30,6 +30,9 @@ public:
 
     // The first argument as a count: `fallback` without one, 0 when it is not a number.
     static int CountArgument(const Args& args, int fallback);
+
+private:
+    static void AddItems(const std::string& name, const Args& args);
 };
 
 }  // namespace Keltra::Debugging
