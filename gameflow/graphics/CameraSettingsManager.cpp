@@ -21,6 +21,11 @@ void CameraSettingsManager::Awake() {
 }
 
 void CameraSettingsManager::Start() {
+    BuildDistances();
+}
+
+void CameraSettingsManager::BuildDistances() {
+    distancesBuilt_ = true;
     layerCullDistances.fill(0.0f);
     for (const auto& entry : layersWithCullDistances) {
         int layer = Engine::LayerMask::NameToLayer(entry.layerName);
@@ -39,6 +44,8 @@ void CameraSettingsManager::OnPossessedControllable(const Events::EventArgs<>* a
     if (!record || !record->value) return;
     Engine::Camera* camera = record->value->GetCamera();
     if (!camera) return;
+    // A possession raised from another object's Start can come before ours.
+    if (!distancesBuilt_) BuildDistances();
     if (!cullingMaskSet) {
         cullingMask = camera->cullingMask;
         cullingMaskSet = true;

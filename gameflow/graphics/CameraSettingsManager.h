@@ -39,7 +39,10 @@ public:
     void OnDestroy() override;
 
 private:
+    void BuildDistances();
     void OnPossessedControllable(const Events::EventArgs<>* args);
+
+    bool distancesBuilt_ = false;
 };
 
 }  // namespace Keltra::Graphics

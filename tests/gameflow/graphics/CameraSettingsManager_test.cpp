@@ -83,4 +83,14 @@ TEST_F(CameraSettingsManagerTest, IgnoresControllablesWithoutCameraAndStopsListe
     EXPECT_EQ(character->camera->cullingMask, 0x00FF);
 }
 
+TEST_F(CameraSettingsManagerTest, APossessionBeforeStartStillGetsTheDistances) {
+    Engine::Object::Destroy(manager->gameObject());
+    Frames(1);
+    auto* early = Engine::GameObject::Create("EarlyCameraSettings")->AddComponent<CameraSettingsManager>();
+    early->layersWithCullDistances = {{"Foliage", 55.0f}};
+    auto* character = GameflowTest::FakeControllable::Create("Character");
+    Possess(character);
+    EXPECT_EQ(character->camera->layerCullDistances[kFoliageLayer], 55.0f);
+}
+
 }  // namespace
