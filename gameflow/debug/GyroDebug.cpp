@@ -37,8 +37,8 @@ void GyroDebug::Toggle() {
 
 std::string GyroDebug::Text() {
     Engine::Vector3 euler = Engine::InputManager::Current().gyroscope().attitude().eulerAngles();
-    gyroInfoString = "Gyro: " + DebugLabel::FormatVector({WrapDegrees(euler.x), WrapDegrees(euler.y),
-                                                         WrapDegrees(euler.z)});
+    gyroInfoString = "Gyro: " + DebugLabel::FormatVector(
+                                    {WrapDegrees(euler.x), WrapDegrees(euler.y), WrapDegrees(euler.z)});
     return gyroInfoString;
 }
 

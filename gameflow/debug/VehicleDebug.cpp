@@ -15,7 +15,8 @@ using Events::EventSystem;
 using Events::Listener;
 
 void VehicleDebug::Init() {
-    EventSystem::RegisterEventListener(GameEvent::EnteredVehicle, Listener::Of(&VehicleDebug::OnEnteredVehicle));
+    EventSystem::RegisterEventListener(GameEvent::EnteredVehicle,
+                                       Listener::Of(&VehicleDebug::OnEnteredVehicle));
     EventSystem::RegisterEventListener(GameEvent::LeftVehicle, Listener::Of(&VehicleDebug::OnLeftVehicle));
     Commands::CommandConsole::RegisterCommand(
         kCommand, [](const std::vector<std::string>&) { OnDebugVehicle(); }, kCommand);

@@ -47,7 +47,7 @@ TEST(CommandBindingsCount, DefaultsWhenMissingAndZeroWhenNotANumber) {
         int fallback, expected;
     };
     const Case cases[] = {
-        {{}, 1, 1}, {{}, 10, 10}, {{"3"}, 1, 3}, {{"25", "7"}, 10, 25},
+        {{}, 1, 1},       {{}, 10, 10},   {{"3"}, 1, 3}, {{"25", "7"}, 10, 25},
         {{"many"}, 1, 0}, {{"4x"}, 1, 0}, {{""}, 10, 0}, {{"99999999999999"}, 1, 0},
     };
     for (const auto& c : cases)
