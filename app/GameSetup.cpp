@@ -14,6 +14,10 @@
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/storage/FileStorage.h"
+#include "gameflow/debug/CommandBindings.h"
+#include "gameflow/debug/GyroDebug.h"
+#include "gameflow/debug/MapLoadDebug.h"
+#include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
 
 namespace Tolvaran {
@@ -34,6 +38,8 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(-2), "GlobalConfig::Init", &Keltra::GlobalConfigs::GlobalConfig::Init},
         {InitializeAttribute(-2), "CurrencyManager::Init", &Keltra::Currencies::CurrencyManager::Init},
         {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
+        {InitializeAttribute(0), "MapLoadDebug::Init", &Keltra::Debugging::MapLoadDebug::Init},
+        {InitializeAttribute(0), "VehicleDebug::Init", &Keltra::Debugging::VehicleDebug::Init},
         {InitializeAttribute(0), "AccessPattern::Init", &Keltra::Commands::AccessPattern::Init},
         {InitializeAttribute(0), "AssetManager::Init", &Keltra::AssetLoading::AssetManager::Init},
         {InitializeAttribute(0), "EquipmentManager::Init", &Keltra::Equipment::EquipmentManager::Init},
@@ -61,6 +67,8 @@ void GameSetup::Boot() {
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
     Keltra::Commands::ScriptingCommands::Register();
+    Keltra::Debugging::CommandBindings::Init();
+    Keltra::Debugging::GyroDebug::Init();
     Engine::SceneManager::LoadScene(0);
 }
 

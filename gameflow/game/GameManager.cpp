@@ -19,8 +19,9 @@
 #include "gameflow/game/IMapStreaming.h"
 #include "gameflow/game/Player.h"
 #include "gameflow/game/TimeScaleManager.h"
-#include "gameflow/sound/SoundManager.h"
+#include "gameflow/graphics/QualityManager.h"
 #include "gameflow/player/PlayerCharacter.h"
+#include "gameflow/sound/SoundManager.h"
 #include "gameflow/spawning/PlayerSpawnPoint.h"
 
 TOLVARAN_COMPONENT(GameManager, "GameManager");
@@ -107,6 +108,7 @@ void GameManager::Awake() {
     FileStorage::SaveBool(firstLaunchKey, false);
     TimeScaleManager::Init();
     Keltra::Sound::SoundManager::Init();
+    Keltra::Graphics::QualityManager::Init();
 
     EventSystem::RegisterEventListener(GameEvent::MenuSceneLoaded,
                                        Listener::Of(this, &GameManager::OnMenuSceneLoaded));
