@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/render/GlShader.h"
 #include "engine/render/RenderSystem.h"
 
 namespace Engine {
@@ -41,44 +42,15 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        EngineLog::Error(std::string("Canvas shader did not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 CanvasRenderer::CanvasRenderer() : context_(SDL_GL_GetCurrentContext()) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs && fs) {
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-            EngineLog::Error(std::string("Canvas shader did not link: ") + log);
-            glDeleteProgram(program_);
-            program_ = 0;
-        }
+    try {
+        program_ = LinkShaderProgram(kVertexShader, kFragmentShader);
+    } catch (const std::exception& e) {
+        EngineLog::Error(std::string("Canvas shader: ") + e.what());
+        program_ = 0;
     }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
     if (!program_) return;
     projectionLocation_ = glGetUniformLocation(program_, "uProjection");
     textureLocation_ = glGetUniformLocation(program_, "uTexture");

@@ -231,14 +231,17 @@ bool InputManager::TouchDown(int slot, Vector2 position) {
     return true;
 }
 
+bool InputManager::FingerIsDown(int slot) {
+    if (devices_.finger(slot).isActive) return true;
+    EngineLog::Warning("input: touch slot " + std::to_string(slot) + " is not down");
+    return false;
+}
+
 bool InputManager::TouchMove(int slot, Vector2 position) {
     if (slot < 0 || slot >= kMaxFingers) return false;
     Enqueue(
         [this, slot, position] {
-            if (!devices_.finger(slot).isActive) {
-                EngineLog::Warning("input: touch slot " + std::to_string(slot) + " is not down");
-                return;
-            }
+            if (!FingerIsDown(slot)) return;
             MoveFinger(slot, position);
         },
         false);
@@ -249,10 +252,7 @@ bool InputManager::TouchUp(int slot, Vector2 position) {
     if (slot < 0 || slot >= kMaxFingers) return false;
     Enqueue(
         [this, slot, position] {
-            if (!devices_.finger(slot).isActive) {
-                EngineLog::Warning("input: touch slot " + std::to_string(slot) + " is not down");
-                return;
-            }
+            if (!FingerIsDown(slot)) return;
             UnmapSlot(slot);
             EndFinger(slot, position);
         },

@@ -100,6 +100,8 @@ private:
     bool InjectAction(const std::string& name, Vector2 value);
     void BeginFinger(int slot, Vector2 position);
     void MoveFinger(int slot, Vector2 position);
+    // Injected moves and lifts need the slot to be down; logs when it is not.
+    bool FingerIsDown(int slot);
     void EndFinger(int slot, Vector2 position);
     // Forgets any real or simulated finger mapped to the slot (a script took it over).
     void UnmapSlot(int slot);

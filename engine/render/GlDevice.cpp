@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/render/GlShader.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
@@ -87,40 +88,6 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetShaderInfoLog(s, sizeof(log), nullptr, log);
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("Shader does not compile: ") + log);
-    }
-    return s;
-}
-
-GLuint Link(const char* vertex, const char* fragment) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetProgramInfoLog(p, sizeof(log), nullptr, log);
-        glDeleteProgram(p);
-        throw std::runtime_error(std::string("Shader program does not link: ") + log);
-    }
-    return p;
-}
 
 // The inverse-transpose of the model's 3x3 part, up to a positive factor (normals are renormalised anyway):
 // the cofactor matrix, with the determinant's sign so mirrored objects keep outward normals.
@@ -148,7 +115,7 @@ float Determinant3(const Matrix4x4& m) {
 }  // namespace
 
 GlDevice::GlDevice() {
-    mesh_.id = Link(kMeshVertex, kMeshFragment);
+    mesh_.id = LinkShaderProgram(kMeshVertex, kMeshFragment);
     mesh_.mvp = glGetUniformLocation(mesh_.id, "uMVP");
     mesh_.normalMatrix = glGetUniformLocation(mesh_.id, "uNormalMatrix");
     mesh_.color = glGetUniformLocation(mesh_.id, "uColor");
@@ -157,10 +124,10 @@ GlDevice::GlDevice() {
     mesh_.lightColor = glGetUniformLocation(mesh_.id, "uLightColor");
     mesh_.ambient = glGetUniformLocation(mesh_.id, "uAmbient");
     mesh_.texture = glGetUniformLocation(mesh_.id, "uTexture");
-    particleProgram_ = Link(kParticleVertex, kParticleFragment);
+    particleProgram_ = LinkShaderProgram(kParticleVertex, kParticleFragment);
     particleVP_ = glGetUniformLocation(particleProgram_, "uVP");
     particleTexture_ = glGetUniformLocation(particleProgram_, "uTexture");
-    lineProgram_ = Link(kLineVertex, kLineFragment);
+    lineProgram_ = LinkShaderProgram(kLineVertex, kLineFragment);
     lineVP_ = glGetUniformLocation(lineProgram_, "uVP");
 
     glGenVertexArrays(1, &dynamicVao_);
