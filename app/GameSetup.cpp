@@ -53,8 +53,8 @@ std::vector<InitializationManager::Hook> StartupHooks() {
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
-    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game manager's
-    // "Setup", the menu and the game scenes.
+    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game
+    // manager's "Setup", the menu and the game scenes.
     Engine::SceneManager::SetBuildList({
         {"Start", "scenes/Start.json", {}},
         {"Init", "scenes/Init.json", {}},

@@ -108,8 +108,7 @@ Options ParseArgs(int argc, char** argv) {
         } else if (a == "--at-frame") {
             o.atFrame = ParseNumber<long>(a, next(), 1);
             o.atFrameGiven = true;
-        }
-        else
+        } else
             Fail("unknown option '" + a + "'");
     }
     if (o.atFrameGiven && o.screenshot.empty()) Fail("--at-frame goes with --screenshot");
@@ -179,7 +178,8 @@ int main(int argc, char** argv) {
                 window.reset();
             }
         }
-        if (!opts.screenshot.empty()) renderer.RequestScreenshot(opts.screenshot, static_cast<int>(opts.atFrame));
+        if (!opts.screenshot.empty())
+            renderer.RequestScreenshot(opts.screenshot, static_cast<int>(opts.atFrame));
         InstallScripting(opts);
         Tolvaran::GameSetup setup({opts.headless, opts.dataDir});
         setup.Boot();
@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
         std::printf("Frames: %ld\nScene: %s\n", frame, scene ? scene->name.c_str() : "(none)");
         std::fflush(stdout);
         int code = runtime.exitCode();
-        if (!opts.screenshot.empty() && renderer.screenshotStatus() != Engine::RenderSystem::ScreenshotStatus::Written) {
+        if (!opts.screenshot.empty() &&
+            renderer.screenshotStatus() != Engine::RenderSystem::ScreenshotStatus::Written) {
             std::fprintf(stderr, "tolvaran: the screenshot %s was not written\n", opts.screenshot.c_str());
             if (code == 0) code = 1;
         }

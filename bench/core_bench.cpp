@@ -1,4 +1,5 @@
-// One frame of a scene with 10,000 updating components, beside a plain loop of virtual calls over the same objects.
+// One frame of a scene with 10,000 updating components, beside a plain loop of virtual calls over the same
+// objects.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -29,7 +30,8 @@ BENCHMARK(BM_FrameWith10kUpdates)->Unit(benchmark::kMicrosecond);
 void BM_PlainVirtualLoop10k(benchmark::State& state) {
     Engine::Runtime runtime;
     std::vector<Engine::Component*> objects;
-    for (int i = 0; i < kCount; ++i) objects.push_back(Engine::GameObject::Create("s")->AddComponent<Spinner>());
+    for (int i = 0; i < kCount; ++i)
+        objects.push_back(Engine::GameObject::Create("s")->AddComponent<Spinner>());
     for (auto _ : state) {
         for (Engine::Component* c : objects) c->Update();
         benchmark::ClobberMemory();

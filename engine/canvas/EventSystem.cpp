@@ -67,8 +67,8 @@ void EventSystem::UpdateHover(PointerEventData& p, GameObject* newEnterPtr) {
     if (p.pointerEnter.Get() == newEnter.Get()) return;
     GameObject* common = CommonRoot(p.pointerEnter.Get(), newEnter.Get());
     std::vector<Handle<GameObject>> leaving, entering;
-    for (Transform* t = p.pointerEnter ? p.pointerEnter->transform() : nullptr; t && t->gameObject() != common;
-         t = t->parent())
+    for (Transform* t = p.pointerEnter ? p.pointerEnter->transform() : nullptr;
+         t && t->gameObject() != common; t = t->parent())
         leaving.emplace_back(t->gameObject());
     for (Transform* t = newEnter->transform(); t && t->gameObject() != common; t = t->parent())
         entering.emplace_back(t->gameObject());
@@ -121,7 +121,8 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
     GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
         over.Get(), p, PointerEventType::PointerDown, &IPointerDownHandler::OnPointerDown);
     if (!press)
-        press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over.Get(), PointerEventType::PointerClick);
+        press =
+            ExecuteEvents::GetEventHandler<IPointerClickHandler>(over.Get(), PointerEventType::PointerClick);
     p.pressTarget.Reset(press);
     p.rawPressTarget = over;
     p.pointerDrag.Reset(ExecuteEvents::GetEventHandler<IDragHandler>(over.Get(), PointerEventType::Drag));
@@ -163,7 +164,8 @@ void EventSystem::ProcessDrag(PointerEventData& p) {
         ExecuteEvents::Execute<IPointerUpHandler>(press.Get(), p, PointerEventType::PointerUp,
                                                   &IPointerUpHandler::OnPointerUp);
     }
-    ExecuteEvents::Execute<IDragHandler>(p.pointerDrag.Get(), p, PointerEventType::Drag, &IDragHandler::OnDrag);
+    ExecuteEvents::Execute<IDragHandler>(p.pointerDrag.Get(), p, PointerEventType::Drag,
+                                         &IDragHandler::OnDrag);
 }
 
 void EventSystem::Release(PointerEventData& p) {

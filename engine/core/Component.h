@@ -12,8 +12,8 @@ class Transform;
 class Collider;
 struct Collision;
 
-// Something attached to a GameObject. Messages are virtual; the runtime calls Update/FixedUpdate/LateUpdate only
-// on enabled behaviours of active objects, and stops calling one it finds not overridden.
+// Something attached to a GameObject. Messages are virtual; the runtime calls Update/FixedUpdate/LateUpdate
+// only on enabled behaviours of active objects, and stops calling one it finds not overridden.
 class Component : public Object {
 public:
     ~Component() override;
@@ -82,7 +82,8 @@ public:
     void SetEnabled(bool value);
     bool IsEnabledSelf() const override { return enabled_; }
 
-    // Runs the first step at once; the routine ends when this behaviour is destroyed or its object deactivated.
+    // Runs the first step at once; the routine ends when this behaviour is destroyed or its object
+    // deactivated.
     RoutineId StartRoutine(Routine routine);
     void StopRoutine(RoutineId id);
     void StopAllRoutines();

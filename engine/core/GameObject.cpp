@@ -21,14 +21,18 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
-void GameObject::SetActive(bool active) { World::Current().SetActive(this, active); }
+void GameObject::SetActive(bool active) {
+    World::Current().SetActive(this, active);
+}
 
 GameObject* GameObject::Parent() const {
     Transform* p = transform_->parent();
     return p ? p->gameObject() : nullptr;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) { AddComponent(std::move(c), true); }
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    AddComponent(std::move(c), true);
+}
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, bool runLifecycle) {
     Component* raw = c.get();
@@ -64,10 +68,18 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
-const std::string& Component::tag() const { return gameObject_->tag; }
-bool Component::CompareTag(const std::string& t) const { return gameObject_->tag == t; }
+Transform* Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag;
+}
+bool Component::CompareTag(const std::string& t) const {
+    return gameObject_->tag == t;
+}
 
 bool Component::isActiveAndEnabled() const {
     return gameObject_ && IsEnabledSelf() && gameObject_->activeInHierarchy();
@@ -77,7 +89,9 @@ Behaviour::~Behaviour() {
     if (!routines_.empty()) StopAllRoutines();
 }
 
-void Behaviour::SetEnabled(bool value) { World::Current().SetEnabled(this, value); }
+void Behaviour::SetEnabled(bool value) {
+    World::Current().SetEnabled(this, value);
+}
 
 RoutineId Behaviour::StartRoutine(Routine routine) {
     if (!routine) return 0;
@@ -98,6 +112,8 @@ void Behaviour::StopAllRoutines() {
     for (RoutineId id : copy) s.Stop(id);
 }
 
-bool Behaviour::IsRoutineRunning(RoutineId id) const { return id && World::Current().routines.IsRunning(id); }
+bool Behaviour::IsRoutineRunning(RoutineId id) const {
+    return id && World::Current().routines.IsRunning(id);
+}
 
 }  // namespace Engine

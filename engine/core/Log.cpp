@@ -34,7 +34,9 @@ std::vector<CapturingLogSink::Entry> CapturingLogSink::Entries() const {
     return entries_;
 }
 
-bool CapturingLogSink::Contains(const std::string& text) const { return Count(text) > 0; }
+bool CapturingLogSink::Contains(const std::string& text) const {
+    return Count(text) > 0;
+}
 
 int CapturingLogSink::Count(const std::string& text) const {
     std::lock_guard lock(mutex_);
@@ -49,7 +51,9 @@ void CapturingLogSink::Clear() {
     entries_.clear();
 }
 
-void EngineLog::Write(LogLevel level, const std::string& line) { currentSink.load()->Write(level, line); }
+void EngineLog::Write(LogLevel level, const std::string& line) {
+    currentSink.load()->Write(level, line);
+}
 
 LogSink* EngineLog::SetSink(LogSink* sink) {
     LogSink* previous = currentSink.exchange(sink ? sink : &consoleSink);

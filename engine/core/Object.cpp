@@ -59,7 +59,9 @@ int Object::AddFreedObserver(FreedObserver observer) {
     return token;
 }
 
-void Object::RemoveFreedObserver(int token) { Slots().observers.erase(token); }
+void Object::RemoveFreedObserver(int token) {
+    Slots().observers.erase(token);
+}
 
 void Object::Destroy(Object* object, float delay) {
     if (!IsAlive(object)) return;

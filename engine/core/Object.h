@@ -77,8 +77,10 @@ public:
         ptr_ = p;
         id_ = {};
         if (p) {
-            if (const Object* o = detail::AsObject(p)) id_ = o->Id();
-            else ptr_ = nullptr;
+            if (const Object* o = detail::AsObject(p))
+                id_ = o->Id();
+            else
+                ptr_ = nullptr;
         }
     }
     T* Get() const { return (ptr_ && Object::IsAlive(id_)) ? ptr_ : nullptr; }

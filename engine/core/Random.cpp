@@ -11,10 +11,14 @@ std::mt19937_64& Gen() {
     return gen;
 }
 // 24 random bits give every float in [0, 1] with equal spacing, both ends included.
-float Unit() { return static_cast<float>(Gen()() >> 40) / static_cast<float>((1u << 24) - 1); }
+float Unit() {
+    return static_cast<float>(Gen()() >> 40) / static_cast<float>((1u << 24) - 1);
+}
 }  // namespace
 
-void Random::InitState(uint64_t seed) { Gen().seed(seed); }
+void Random::InitState(uint64_t seed) {
+    Gen().seed(seed);
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * Unit();
@@ -26,7 +30,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return minInclusive + static_cast<int>(Gen()() % span);
 }
 
-float Random::value() { return Unit(); }
+float Random::value() {
+    return Unit();
+}
 
 Vector2 Random::insideUnitCircle() {
     for (;;) {
@@ -50,6 +56,8 @@ Vector3 Random::onUnitSphere() {
     }
 }
 
-uint64_t Random::NextU64() { return Gen()(); }
+uint64_t Random::NextU64() {
+    return Gen()();
+}
 
 }  // namespace Engine

@@ -12,15 +12,18 @@ class AsyncOperation;
 
 using RoutineId = uint64_t;
 
-// A routine is a C++20 coroutine hosted by a Behaviour. Its first step runs synchronously inside StartRoutine.
-// Inside a routine: co_await NextFrame(), WaitForSeconds(s), WaitForSecondsRealtime(s), WaitUntil(pred),
-// WaitWhile(pred), WaitForFixedUpdate(), WaitForEndOfFrame(), an AsyncOperation, or another Routine (run nested).
+// A routine is a C++20 coroutine hosted by a Behaviour. Its first step runs synchronously inside
+// StartRoutine. Inside a routine: co_await NextFrame(), WaitForSeconds(s), WaitForSecondsRealtime(s),
+// WaitUntil(pred), WaitWhile(pred), WaitForFixedUpdate(), WaitForEndOfFrame(), an AsyncOperation, or another
+// Routine (run nested).
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
         RoutineId id = 0;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -73,30 +76,44 @@ namespace detail {
 // Registers the suspended routine `h` with the scheduler under the given wait.
 void SuspendRoutine(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double seconds,
                     std::function<bool()> predicate);
-}
+}  // namespace detail
 
 template <WaitKind K>
 struct SimpleWait {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) { detail::SuspendRoutine(h, K, 0, {}); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        detail::SuspendRoutine(h, K, 0, {});
+    }
     void await_resume() const noexcept {}
 };
 
-inline SimpleWait<WaitKind::NextFrame> NextFrame() { return {}; }
-inline SimpleWait<WaitKind::FixedUpdate> WaitForFixedUpdate() { return {}; }
-inline SimpleWait<WaitKind::EndOfFrame> WaitForEndOfFrame() { return {}; }
+inline SimpleWait<WaitKind::NextFrame> NextFrame() {
+    return {};
+}
+inline SimpleWait<WaitKind::FixedUpdate> WaitForFixedUpdate() {
+    return {};
+}
+inline SimpleWait<WaitKind::EndOfFrame> WaitForEndOfFrame() {
+    return {};
+}
 
 struct TimedWait {
     WaitKind kind;
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) { detail::SuspendRoutine(h, kind, seconds, {}); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        detail::SuspendRoutine(h, kind, seconds, {});
+    }
     void await_resume() const noexcept {}
 };
 // Game time: stops while the game is paused.
-inline TimedWait WaitForSeconds(double s) { return {WaitKind::GameTime, s}; }
+inline TimedWait WaitForSeconds(double s) {
+    return {WaitKind::GameTime, s};
+}
 // Real time: goes on while the game is paused.
-inline TimedWait WaitForSecondsRealtime(double s) { return {WaitKind::RealTime, s}; }
+inline TimedWait WaitForSecondsRealtime(double s) {
+    return {WaitKind::RealTime, s};
+}
 
 struct PredicateWait {
     std::function<bool()> predicate;
@@ -106,7 +123,9 @@ struct PredicateWait {
     }
     void await_resume() const noexcept {}
 };
-inline PredicateWait WaitUntil(std::function<bool()> p) { return {std::move(p)}; }
+inline PredicateWait WaitUntil(std::function<bool()> p) {
+    return {std::move(p)};
+}
 inline PredicateWait WaitWhile(std::function<bool()> p) {
     return {[p = std::move(p)] { return !p(); }};
 }

@@ -6,7 +6,6 @@
 
 namespace Engine {
 
-
 void Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     World::Current().routines.OnFinished(h);
 }
@@ -21,7 +20,9 @@ void detail::SuspendRoutine(std::coroutine_handle<Routine::promise_type> h, Wait
     World::Current().routines.Suspend(h, kind, seconds, std::move(predicate));
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineId RoutineScheduler::Start(Behaviour* host, H handle, RoutineId parent) {
     RoutineId id = ++nextId_;
@@ -62,16 +63,27 @@ void RoutineScheduler::Suspend(H h, WaitKind kind, double seconds, std::function
     r.waitSeq = ++seq_;
     const TimeState& t = World::Current().time;
     switch (kind) {
-        case WaitKind::NextFrame: nextFrame_.push_back({id, r.waitSeq}); break;
-        case WaitKind::FixedUpdate: fixed_.push_back({id, r.waitSeq}); break;
-        case WaitKind::EndOfFrame: endOfFrame_.push_back({id, r.waitSeq}); break;
-        case WaitKind::GameTime: gameTimed_.push({t.time + seconds, r.waitSeq, id, r.waitSeq}); break;
-        case WaitKind::RealTime: realTimed_.push({t.realtime + seconds, r.waitSeq, id, r.waitSeq}); break;
+        case WaitKind::NextFrame:
+            nextFrame_.push_back({id, r.waitSeq});
+            break;
+        case WaitKind::FixedUpdate:
+            fixed_.push_back({id, r.waitSeq});
+            break;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back({id, r.waitSeq});
+            break;
+        case WaitKind::GameTime:
+            gameTimed_.push({t.time + seconds, r.waitSeq, id, r.waitSeq});
+            break;
+        case WaitKind::RealTime:
+            realTimed_.push({t.realtime + seconds, r.waitSeq, id, r.waitSeq});
+            break;
         case WaitKind::Predicate:
             r.predicate = std::move(predicate);
             predicates_.push_back({id, r.waitSeq});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -108,7 +120,8 @@ void RoutineScheduler::Resume(RoutineId id) {
         RoutineId parent = r.parent;
         Destroy(id);
         auto pit = records_.find(parent);
-        if (parent && pit != records_.end() && pit->second.kind == WaitKind::Child && pit->second.child == id) {
+        if (parent && pit != records_.end() && pit->second.kind == WaitKind::Child &&
+            pit->second.child == id) {
             pit->second.child = 0;
             Resume(parent);
         }
@@ -170,9 +183,15 @@ void RoutineScheduler::ResumeList(std::vector<std::pair<RoutineId, uint64_t>>& l
         if (Valid(id, seq, kind)) Resume(id);
 }
 
-void RoutineScheduler::RunNextFrame() { ResumeList(nextFrame_, WaitKind::NextFrame); }
-void RoutineScheduler::RunFixed() { ResumeList(fixed_, WaitKind::FixedUpdate); }
-void RoutineScheduler::RunEndOfFrame() { ResumeList(endOfFrame_, WaitKind::EndOfFrame); }
+void RoutineScheduler::RunNextFrame() {
+    ResumeList(nextFrame_, WaitKind::NextFrame);
+}
+void RoutineScheduler::RunFixed() {
+    ResumeList(fixed_, WaitKind::FixedUpdate);
+}
+void RoutineScheduler::RunEndOfFrame() {
+    ResumeList(endOfFrame_, WaitKind::EndOfFrame);
+}
 
 void RoutineScheduler::RunTimed(double gameTime, double realTime) {
     // Waits started during this pass wait for a later frame, even a zero-second one.
@@ -209,8 +228,10 @@ void RoutineScheduler::RunPredicates() {
             Stop(id);
             continue;
         }
-        if (ready) Resume(id);
-        else keep.push_back({id, seq});
+        if (ready)
+            Resume(id);
+        else
+            keep.push_back({id, seq});
     }
     // Waits added while resuming go after the ones still waiting, in order.
     keep.insert(keep.end(), predicates_.begin(), predicates_.end());

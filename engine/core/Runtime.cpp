@@ -42,7 +42,9 @@ Runtime::~Runtime() {
     currentRuntime = previous_;
 }
 
-Runtime* Runtime::Current() { return currentRuntime; }
+Runtime* Runtime::Current() {
+    return currentRuntime;
+}
 
 void Runtime::AddSystemInternal(std::type_index type, std::unique_ptr<EngineSystem> system) {
     systemOrder_.push_back(system.get());
@@ -59,7 +61,9 @@ void Runtime::NotifyQuit() {
     world_->BroadcastQuit();
 }
 
-void Runtime::Tick() { Tick(options_.frameDelta); }
+void Runtime::Tick() {
+    Tick(options_.frameDelta);
+}
 
 void Runtime::Tick(double realDelta) {
     World& w = *world_;
@@ -82,8 +86,9 @@ void Runtime::Tick(double realDelta) {
     t.frameCount++;
     clock.AdvanceGame(dt);
 
-    // Each hook walks a snapshot: a system created inside a hook (the first renderer of an explosion spawned by a
-    // collision, say) joins from the next hook on. Systems live until the runtime goes, so the pointers stay valid.
+    // Each hook walks a snapshot: a system created inside a hook (the first renderer of an explosion spawned
+    // by a collision, say) joins from the next hook on. Systems live until the runtime goes, so the pointers
+    // stay valid.
     auto each = [this](auto&& call) {
         auto systems = systemOrder_;
         for (EngineSystem* s : systems) call(s);
@@ -140,7 +145,9 @@ bool Runtime::RunUntil(const std::function<bool()>& done, int maxFrames) {
 // ---- Time ----
 
 namespace {
-TimeState& T() { return World::Current().time; }
+TimeState& T() {
+    return World::Current().time;
+}
 }  // namespace
 
 float Time::deltaTime() {
@@ -151,37 +158,77 @@ float Time::unscaledDeltaTime() {
     const TimeState& t = T();
     return t.inFixedStep ? t.fixedDeltaTime : t.unscaledDeltaTime;
 }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::fixedDeltaTime() {
+    return T().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float s) {
     if (s > 0) T().fixedDeltaTime = s;
 }
-float Time::time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }
-double Time::timeAsDouble() { return T().inFixedStep ? T().fixedTime : T().time; }
-float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
-double Time::unscaledTimeAsDouble() { return T().unscaledTime; }
-float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(Clock::Instance().Now()); }
-double Time::realtimeSinceStartupAsDouble() { return Clock::Instance().Now(); }
-float Time::timeScale() { return T().timeScale; }
-void Time::SetTimeScale(float scale) { T().timeScale = std::max(0.0f, scale); }
-int Time::frameCount() { return T().frameCount; }
-float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
+float Time::time() {
+    return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time);
+}
+double Time::timeAsDouble() {
+    return T().inFixedStep ? T().fixedTime : T().time;
+}
+float Time::unscaledTime() {
+    return static_cast<float>(T().unscaledTime);
+}
+double Time::unscaledTimeAsDouble() {
+    return T().unscaledTime;
+}
+float Time::fixedTime() {
+    return static_cast<float>(T().fixedTime);
+}
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(Clock::Instance().Now());
+}
+double Time::realtimeSinceStartupAsDouble() {
+    return Clock::Instance().Now();
+}
+float Time::timeScale() {
+    return T().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    T().timeScale = std::max(0.0f, scale);
+}
+int Time::frameCount() {
+    return T().frameCount;
+}
+float Time::maximumDeltaTime() {
+    return T().maximumDeltaTime;
+}
 void Time::SetMaximumDeltaTime(float s) {
     if (s > 0) T().maximumDeltaTime = s;
 }
-bool Time::inFixedTimeStep() { return T().inFixedStep; }
+bool Time::inFixedTimeStep() {
+    return T().inFixedStep;
+}
 
 // ---- Application ----
 
-bool Application::isQuitting() { return currentRuntime && currentRuntime->quitting_; }
-bool Application::isHeadless() { return !currentRuntime || currentRuntime->options_.headless; }
-bool Application::isFocused() { return World::Current().focused; }
+bool Application::isQuitting() {
+    return currentRuntime && currentRuntime->quitting_;
+}
+bool Application::isHeadless() {
+    return !currentRuntime || currentRuntime->options_.headless;
+}
+bool Application::isFocused() {
+    return World::Current().focused;
+}
 void Application::Quit(int exitCode) {
     if (currentRuntime) currentRuntime->RequestQuit(exitCode);
 }
-int Application::targetFrameRate() { return World::Current().targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { World::Current().targetFrameRate = fps; }
-void Application::NotifyPause(bool paused) { World::Current().BroadcastPause(paused); }
-void Application::NotifyFocus(bool focused) { World::Current().BroadcastFocus(focused); }
+int Application::targetFrameRate() {
+    return World::Current().targetFrameRate;
+}
+void Application::SetTargetFrameRate(int fps) {
+    World::Current().targetFrameRate = fps;
+}
+void Application::NotifyPause(bool paused) {
+    World::Current().BroadcastPause(paused);
+}
+void Application::NotifyFocus(bool focused) {
+    World::Current().BroadcastFocus(focused);
+}
 
 }  // namespace Engine

@@ -31,7 +31,7 @@ struct RuntimeOptions {
     bool headless = true;
     double frameDelta = 1.0 / 60.0;  // headless real delta per frame
     uint64_t seed = 0;
-    bool steppedClock = true;        // headless default; the windowed game uses the steady clock
+    bool steppedClock = true;  // headless default; the windowed game uses the steady clock
 };
 
 // The frame loop. One runtime is current at a time; tests make their own.
@@ -44,7 +44,8 @@ public:
 
     static Runtime* Current();
 
-    // Runs one frame. Headless: advances the clock by the frame delta. Windowed: `realDelta` is the measured one.
+    // Runs one frame. Headless: advances the clock by the frame delta. Windowed: `realDelta` is the measured
+    // one.
     void Tick();
     void Tick(double realDelta);
     void RunFrames(int frames);

@@ -50,8 +50,8 @@ enum class LoadSceneMode { Single, Additive };
 // One entry of the build list: the scene's content comes from a data file or a builder function.
 struct SceneInfo {
     std::string name;
-    std::string path;                         // data file (JSON), relative to the content folder or absolute
-    std::function<void(Scene&)> builder;      // builds the content in code (tests); used when set
+    std::string path;                     // data file (JSON), relative to the content folder or absolute
+    std::function<void(Scene&)> builder;  // builds the content in code (tests); used when set
 };
 
 class SceneManager {
@@ -64,7 +64,8 @@ public:
 
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
     // Loads at the start of the next frame, like the asynchronous form with activation allowed.
     static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);

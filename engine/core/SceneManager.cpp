@@ -8,12 +8,20 @@
 namespace Engine {
 
 namespace {
-World& W() { return World::Current(); }
+World& W() {
+    return World::Current();
+}
 }  // namespace
 
-void SceneManager::SetBuildList(std::vector<SceneInfo> scenes) { W().buildList = std::move(scenes); }
-void SceneManager::AddToBuildList(SceneInfo scene) { W().buildList.push_back(std::move(scene)); }
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(W().buildList.size()); }
+void SceneManager::SetBuildList(std::vector<SceneInfo> scenes) {
+    W().buildList = std::move(scenes);
+}
+void SceneManager::AddToBuildList(SceneInfo scene) {
+    W().buildList.push_back(std::move(scene));
+}
+int SceneManager::sceneCountInBuildSettings() {
+    return static_cast<int>(W().buildList.size());
+}
 
 const SceneInfo* SceneManager::GetBuildEntry(int index) {
     auto& b = W().buildList;
@@ -46,8 +54,12 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
     return op;
 }
 
-void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) { LoadSceneAsync(name, mode); }
-void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) { LoadSceneAsync(buildIndex, mode); }
+void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    LoadSceneAsync(name, mode);
+}
+void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+    LoadSceneAsync(buildIndex, mode);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
     World& w = W();
@@ -63,7 +75,9 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
     return op;
 }
 
-Scene* SceneManager::GetActiveScene() { return W().activeScene; }
+Scene* SceneManager::GetActiveScene() {
+    return W().activeScene;
+}
 
 bool SceneManager::SetActiveScene(Scene* scene) {
     if (!scene || !scene->isLoaded || scene == W().dontDestroyScene) return false;
@@ -92,9 +106,15 @@ Scene* SceneManager::GetSceneAt(int i) {
     return nullptr;
 }
 
-Signal<Scene*, LoadSceneMode>& SceneManager::sceneLoaded() { return W().sceneLoaded; }
-Signal<Scene*>& SceneManager::sceneUnloaded() { return W().sceneUnloaded; }
-void SceneManager::SetContentLoader(ContentLoader loader) { W().contentLoader = std::move(loader); }
+Signal<Scene*, LoadSceneMode>& SceneManager::sceneLoaded() {
+    return W().sceneLoaded;
+}
+Signal<Scene*>& SceneManager::sceneUnloaded() {
+    return W().sceneUnloaded;
+}
+void SceneManager::SetContentLoader(ContentLoader loader) {
+    W().contentLoader = std::move(loader);
+}
 
 // Loads run one at a time: a frame to "read" the scene (progress 0.9), then activation on a later frame once
 // allowed. Activation of a single-mode load destroys every object not marked to survive loads first.

@@ -10,9 +10,9 @@
 namespace Engine {
 
 // A multicast notification (the game's "OnKilled", "OnPossessed", ...).
-// A connection is identified by (target, method). A connection whose target object has been destroyed is skipped
-// and pruned, so a forgotten disconnect never calls freed memory. Connections added during an invoke are not
-// called by that invoke; removals take effect at once.
+// A connection is identified by (target, method). A connection whose target object has been destroyed is
+// skipped and pruned, so a forgotten disconnect never calls freed memory. Connections added during an invoke
+// are not called by that invoke; removals take effect at once.
 template <class... Args>
 class Signal {
 public:
@@ -52,7 +52,8 @@ public:
         if (depth_ == 0) conns_.clear();
     }
     size_t Count() const {
-        return std::count_if(conns_.begin(), conns_.end(), [](const Conn& c) { return !c.removed && c.Alive(); });
+        return std::count_if(conns_.begin(), conns_.end(),
+                             [](const Conn& c) { return !c.removed && c.Alive(); });
     }
 
     Signal() = default;
@@ -85,7 +86,8 @@ private:
         unsigned char method[16] = {};
         int token = 0;
         bool operator==(const ConnKey& o) const {
-            return target == o.target && token == o.token && std::memcmp(method, o.method, sizeof method) == 0;
+            return target == o.target && token == o.token &&
+                   std::memcmp(method, o.method, sizeof method) == 0;
         }
     };
     struct Conn {

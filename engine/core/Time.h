@@ -2,8 +2,9 @@
 
 namespace Engine {
 
-// Frame timing as game code sees it. deltaTime is scaled, unscaledDeltaTime is not; inside FixedUpdate deltaTime is
-// the fixed step. While the scale is above 0, deltaTime never drops below the smallest float, so dividing by it is safe.
+// Frame timing as game code sees it. deltaTime is scaled, unscaledDeltaTime is not; inside FixedUpdate
+// deltaTime is the fixed step. While the scale is above 0, deltaTime never drops below the smallest float, so
+// dividing by it is safe.
 class Time {
 public:
     static float deltaTime();

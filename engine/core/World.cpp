@@ -66,7 +66,8 @@ Scene* World::CreateScene(const std::string& name, int buildIndex, const std::st
 
 void World::RemoveScene(Scene* s) {
     if (activeScene == s) activeScene = nullptr;
-    scenes.erase(std::remove_if(scenes.begin(), scenes.end(), [s](auto& p) { return p.get() == s; }), scenes.end());
+    scenes.erase(std::remove_if(scenes.begin(), scenes.end(), [s](auto& p) { return p.get() == s; }),
+                 scenes.end());
 }
 
 GameObject* World::CreateObject(const std::string& name, Scene* scene, Transform* parent) {
@@ -104,7 +105,8 @@ void World::RegisterComponent(Component* c, bool runLifecycle) {
     ObjectId id = c->Id();
     c->awoken_ = true;
     Guarded(c, "Awake", [&] { c->Awake(); });
-    if (Object::IsAlive(id) && !c->IsDestroyPending() && c->IsEnabledSelf() && go->activeInHierarchy()) CallEnable(c);
+    if (Object::IsAlive(id) && !c->IsDestroyPending() && c->IsEnabledSelf() && go->activeInHierarchy())
+        CallEnable(c);
 }
 
 void World::ActivateTree(GameObject* root) {
@@ -130,7 +132,8 @@ void World::EnableTree(GameObject* go) {
     std::vector<Handle<GameObject>> children;
     for (Transform* t : go->transform_->children_) children.emplace_back(t->gameObject());
     for (auto& h : children)
-        if (GameObject* child = h.Get(); child && child->activeSelf_ && child->activeInHierarchy()) EnableTree(child);
+        if (GameObject* child = h.Get(); child && child->activeSelf_ && child->activeInHierarchy())
+            EnableTree(child);
 }
 
 void World::DisableTree(GameObject* go, bool deactivating) {
@@ -172,16 +175,20 @@ void World::SetActive(GameObject* go, bool active) {
 
 void World::OnHierarchyActivationChanged(GameObject* go, bool wasActive) {
     bool now = go->activeInHierarchy();
-    if (wasActive && !now) DisableTree(go, true);
-    else if (!wasActive && now) EnableTree(go);
+    if (wasActive && !now)
+        DisableTree(go, true);
+    else if (!wasActive && now)
+        EnableTree(go);
 }
 
 void World::SetEnabled(Behaviour* b, bool enabled) {
     if (b->enabled_ == enabled) return;
     b->enabled_ = enabled;
     if (!b->gameObject() || !b->gameObject()->activeInHierarchy() || !b->awoken_) return;
-    if (enabled) CallEnable(b);
-    else CallDisable(b, false);
+    if (enabled)
+        CallEnable(b);
+    else
+        CallDisable(b, false);
 }
 
 void World::AddToLists(Component* c) {
@@ -202,7 +209,8 @@ void World::RemoveFromLists(Component* c) {
             listDirty_[i] = true;
         } else if (idx == -2) {
             auto& p = pendingAdds_[i];
-            p.erase(std::remove_if(p.begin(), p.end(), [c](const ListEntry& e) { return e.c == c; }), p.end());
+            p.erase(std::remove_if(p.begin(), p.end(), [c](const ListEntry& e) { return e.c == c; }),
+                    p.end());
         }
         c->listIndex_[i] = -1;
     }
@@ -227,7 +235,8 @@ void World::RunUpdates(int list) {
     auto& v = lists_[list];
     if (listDirty_[list] || !pendingAdds_[list].empty()) {
         if (listDirty_[list])
-            v.erase(std::remove_if(v.begin(), v.end(), [](const ListEntry& e) { return e.c == nullptr; }), v.end());
+            v.erase(std::remove_if(v.begin(), v.end(), [](const ListEntry& e) { return e.c == nullptr; }),
+                    v.end());
         bool wasSorted = pendingAdds_[list].empty();
         v.insert(v.end(), pendingAdds_[list].begin(), pendingAdds_[list].end());
         pendingAdds_[list].clear();
@@ -243,11 +252,17 @@ void World::RunUpdates(int list) {
         Component* c = v[i].c;
         if (!c || c->startPending_) continue;
         try {
-            if (list == 0) c->Update();
-            else if (list == 1) c->FixedUpdate();
-            else c->LateUpdate();
+            if (list == 0)
+                c->Update();
+            else if (list == 1)
+                c->FixedUpdate();
+            else
+                c->LateUpdate();
         } catch (const std::exception& e) {
-            EngineLog::Error(std::string("Exception in ") + (list == 0 ? "Update" : list == 1 ? "FixedUpdate" : "LateUpdate") +
+            EngineLog::Error(std::string("Exception in ") +
+                             (list == 0   ? "Update"
+                              : list == 1 ? "FixedUpdate"
+                                          : "LateUpdate") +
                              ": " + e.what());
         }
         if (v[i].c != c) continue;  // removed (or freed) during its own call
@@ -282,8 +297,10 @@ void World::ProcessDelayedDestroys() {
     delayedDestroys_.clear();
     for (auto& d : list) {
         if (!Object::IsAlive(d.id)) continue;
-        if (d.at <= time.time) Destroy(d.object, 0);
-        else keep.push_back(d);
+        if (d.at <= time.time)
+            Destroy(d.object, 0);
+        else
+            keep.push_back(d);
     }
     keep.insert(keep.end(), delayedDestroys_.begin(), delayedDestroys_.end());
     delayedDestroys_.swap(keep);
@@ -301,8 +318,10 @@ void World::ProcessDestroys() {
 }
 
 void World::DestroyImmediate(Object* o) {
-    if (auto* go = dynamic_cast<GameObject*>(o)) DestroyGameObjectNow(go);
-    else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+    if (auto* go = dynamic_cast<GameObject*>(o))
+        DestroyGameObjectNow(go);
+    else if (auto* c = dynamic_cast<Component*>(o))
+        DestroyComponentNow(c);
 }
 
 void World::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
@@ -415,9 +434,8 @@ void World::BroadcastPause(bool paused) {
         for (auto& c : g->components_) all.emplace_back(c.get());
     });
     for (auto& h : all)
-        if (Component* c = h.Get(); c && c->isActiveAndEnabled()) Guarded(c, "OnApplicationPause", [&] {
-            c->OnApplicationPause(paused);
-        });
+        if (Component* c = h.Get(); c && c->isActiveAndEnabled())
+            Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
 }
 
 void World::BroadcastFocus(bool f) {
@@ -437,7 +455,8 @@ void World::BroadcastQuit() {
         for (auto& c : g->components_) all.emplace_back(c.get());
     });
     for (auto& h : all)
-        if (Component* c = h.Get(); c && c->awoken_) Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+        if (Component* c = h.Get(); c && c->awoken_)
+            Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
 }
 
 }  // namespace Engine

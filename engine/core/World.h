@@ -73,7 +73,9 @@ private:
         uint64_t seq;
         RoutineId id;
         uint64_t waitSeq;
-        bool operator>(const Timed& o) const { return deadline != o.deadline ? deadline > o.deadline : seq > o.seq; }
+        bool operator>(const Timed& o) const {
+            return deadline != o.deadline ? deadline > o.deadline : seq > o.seq;
+        }
     };
     void Destroy(RoutineId id);
     void ResumeList(std::vector<std::pair<RoutineId, uint64_t>>& list, WaitKind kind);

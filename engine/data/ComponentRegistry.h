@@ -15,7 +15,8 @@ struct ComponentType {
     const std::vector<FieldInfo>* fields = nullptr;
 };
 
-// Component types by registered name, with their fields: the same description serves loading, saving and the console.
+// Component types by registered name, with their fields: the same description serves loading, saving and the
+// console.
 class ComponentRegistry {
 public:
     template <class T>
@@ -24,8 +25,10 @@ public:
         t.name = name;
         t.type = typeid(T);
         t.create = [] { return std::unique_ptr<Component>(new T()); };
-        if constexpr (HasReflect<T>::value) t.fields = &FieldsOf<T>();
-        else t.fields = &Empty();
+        if constexpr (HasReflect<T>::value)
+            t.fields = &FieldsOf<T>();
+        else
+            t.fields = &Empty();
         Add(std::move(t));
         return true;
     }
@@ -41,5 +44,6 @@ private:
 }  // namespace Engine
 
 // Registers a component type under a data name, from its .cpp file.
-#define TOLVARAN_COMPONENT(Type, Name) \
-    static const bool tolvaranRegistered_##Type [[maybe_unused]] = ::Engine::ComponentRegistry::Register<Type>(Name)
+#define TOLVARAN_COMPONENT(Type, Name)                             \
+    static const bool tolvaranRegistered_##Type [[maybe_unused]] = \
+        ::Engine::ComponentRegistry::Register<Type>(Name)

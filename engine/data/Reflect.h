@@ -91,7 +91,8 @@ public:
     }
     // A field read and written through accessors (for values with side effects on set).
     template <class F>
-    Reflector& Property(const char* name, std::function<F(const Owner&)> get, std::function<void(Owner&, F)> set) {
+    Reflector& Property(const char* name, std::function<F(const Owner&)> get,
+                        std::function<void(Owner&, F)> set) {
         FieldInfo f;
         f.name = name;
         f.read = [set](void* o, const Json& j, LoadContext& ctx) {
@@ -99,7 +100,9 @@ public:
             JsonCodec<F>::Read(j, v, ctx);
             set(*static_cast<Owner*>(o), v);
         };
-        f.write = [get](const void* o, SaveContext& ctx) { return JsonCodec<F>::Write(get(*static_cast<const Owner*>(o)), ctx); };
+        f.write = [get](const void* o, SaveContext& ctx) {
+            return JsonCodec<F>::Write(get(*static_cast<const Owner*>(o)), ctx);
+        };
         fields.push_back(std::move(f));
         return *this;
     }
@@ -127,11 +130,15 @@ struct JsonCodec {
         if constexpr (std::is_enum_v<T>) {
             if (j.is_number()) v = static_cast<T>(j.get<int>());
         } else if constexpr (std::is_same_v<T, bool>) {
-            if (j.is_boolean()) v = j.get<bool>();
-            else if (j.is_number()) v = j.get<double>() != 0;
+            if (j.is_boolean())
+                v = j.get<bool>();
+            else if (j.is_number())
+                v = j.get<double>() != 0;
         } else if constexpr (std::is_arithmetic_v<T>) {
-            if (j.is_number()) v = j.get<T>();
-            else if (j.is_boolean()) v = j.get<bool>() ? 1 : 0;
+            if (j.is_number())
+                v = j.get<T>();
+            else if (j.is_boolean())
+                v = j.get<bool>() ? 1 : 0;
         } else if constexpr (HasReflect<T>::value) {
             if (j.is_object()) ReadFields(FieldsOf<T>(), &v, j, ctx);
         } else {
@@ -139,10 +146,14 @@ struct JsonCodec {
         }
     }
     static Json Write(const T& v, SaveContext& ctx) {
-        if constexpr (std::is_enum_v<T>) return static_cast<int>(v);
-        else if constexpr (std::is_arithmetic_v<T>) return v;
-        else if constexpr (HasReflect<T>::value) return WriteFields(FieldsOf<T>(), &v, ctx);
-        else static_assert(sizeof(T) == 0, "no JSON codec for this field type");
+        if constexpr (std::is_enum_v<T>)
+            return static_cast<int>(v);
+        else if constexpr (std::is_arithmetic_v<T>)
+            return v;
+        else if constexpr (HasReflect<T>::value)
+            return WriteFields(FieldsOf<T>(), &v, ctx);
+        else
+            static_assert(sizeof(T) == 0, "no JSON codec for this field type");
     }
 };
 
@@ -157,8 +168,10 @@ struct JsonCodec<std::string> {
 template <>
 struct JsonCodec<AssetRef> {
     static void Read(const Json& j, AssetRef& v, LoadContext&) {
-        if (j.is_string()) v.key = j.get<std::string>();
-        else if (j.is_null()) v.key.clear();
+        if (j.is_string())
+            v.key = j.get<std::string>();
+        else if (j.is_null())
+            v.key.clear();
     }
     static Json Write(const AssetRef& v, SaveContext&) { return v.key; }
 };
@@ -191,7 +204,8 @@ struct JsonCodec<Vector3> {
 template <>
 struct JsonCodec<Quaternion> {
     static void Read(const Json& j, Quaternion& v, LoadContext&) {
-        if (j.is_array() && j.size() == 3) v = Quaternion::Euler(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+        if (j.is_array() && j.size() == 3)
+            v = Quaternion::Euler(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
         else if (j.is_array() && j.size() == 4)
             v = Quaternion{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
     }
@@ -205,7 +219,8 @@ template <>
 struct JsonCodec<Color> {
     static void Read(const Json& j, Color& v, LoadContext&) {
         if (j.is_array() && j.size() >= 3)
-            v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+            v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+                 j.size() > 3 ? j[3].get<float>() : 1.0f};
     }
     static Json Write(const Color& v, SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
 };
@@ -243,17 +258,22 @@ struct JsonCodec<Handle<T>> {
         }
         ctx.Defer(j.get<std::string>(), [&v](GameObject* go) {
             if (!go) return;
-            if constexpr (std::is_same_v<T, GameObject>) v.Reset(go);
-            else if constexpr (std::is_same_v<T, Transform>) v.Reset(go->transform());
-            else v.Reset(go->GetComponent<T>());
+            if constexpr (std::is_same_v<T, GameObject>)
+                v.Reset(go);
+            else if constexpr (std::is_same_v<T, Transform>)
+                v.Reset(go->transform());
+            else
+                v.Reset(go->GetComponent<T>());
         });
     }
     static Json Write(const Handle<T>& v, SaveContext& ctx) {
         T* t = v.Get();
         if (!t) return nullptr;
         const GameObject* go = nullptr;
-        if constexpr (std::is_same_v<T, GameObject>) go = t;
-        else if (auto* c = dynamic_cast<const Component*>(t)) go = c->gameObject();
+        if constexpr (std::is_same_v<T, GameObject>)
+            go = t;
+        else if (auto* c = dynamic_cast<const Component*>(t))
+            go = c->gameObject();
         std::string p = ctx.PathOf(go);
         return p.empty() ? Json(nullptr) : Json(p);
     }

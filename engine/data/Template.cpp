@@ -184,7 +184,8 @@ void BuildComponents(const Json& j, GameObject* go, LoadContext& ctx) {
         }
         std::unique_ptr<Component> c = info->create();
         ReadFields(*info->fields, c.get(), cj, ctx);
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && cj.contains("enabled") && cj["enabled"].is_boolean())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get());
+            b && cj.contains("enabled") && cj["enabled"].is_boolean())
             b->SetEnabled(cj["enabled"].get<bool>());
         go->AddComponent(std::move(c), false);
     }
@@ -236,9 +237,12 @@ GameObject* BuildTree(const Json& j, Transform* parent, Scene* scene) {
 
 }  // namespace
 
-GameObject* Instantiate(const Template& t, Transform* parent) { return BuildTree(t.root(), parent, nullptr); }
+GameObject* Instantiate(const Template& t, Transform* parent) {
+    return BuildTree(t.root(), parent, nullptr);
+}
 
-GameObject* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     Json j = t.root();
     SaveContext none;
     j["position"] = JsonCodec<Vector3>::Write(position, none);
@@ -254,7 +258,8 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     return BuildTree(j, parent, nullptr);
 }
 
-GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     if (!Object::IsAlive(original)) return nullptr;
     auto tpl = Template::FromJson(Serialize(original));
     return Instantiate(*tpl, position, rotation, parent);
@@ -321,6 +326,8 @@ bool LoadSceneFile(const std::string& path, Scene& scene) {
     return LoadSceneContent(doc, scene);
 }
 
-void InstallSceneLoader() { SceneManager::SetContentLoader(&LoadSceneFile); }
+void InstallSceneLoader() {
+    SceneManager::SetContentLoader(&LoadSceneFile);
+}
 
 }  // namespace Engine

@@ -3,9 +3,11 @@
 
 namespace Engine::detail {
 
-// The critically damped spring shared by the vector types; V needs ClampMagnitude, Dot, zero and the arithmetic.
+// The critically damped spring shared by the vector types; V needs ClampMagnitude, Dot, zero and the
+// arithmetic.
 template <class V>
-V SmoothDampVector(V current, V target, V& currentVelocity, float smoothTime, float maxSpeed, float deltaTime) {
+V SmoothDampVector(V current, V target, V& currentVelocity, float smoothTime, float maxSpeed,
+                   float deltaTime) {
     if (!(deltaTime > 0.0f)) return current;
     smoothTime = Mathf::Max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;

@@ -948,8 +948,8 @@ struct PhysicsWorld::RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(PhysicsWorld& w, const QueryFilter& f, const Vector3& o, const Vector3& end, float len,
                 bool collectAll)
         : world(w), filter(f), origin(o), from(ToBt(o)), to(ToBt(end)), length(len), all(collectAll) {
-        // Bullet's default ray test against convex shapes (sub-simplex) misses or drifts on large boxes, such as
-        // a ground slab; the GJK form is exact enough for ground tests.
+        // Bullet's default ray test against convex shapes (sub-simplex) misses or drifts on large boxes, such
+        // as a ground slab; the GJK form is exact enough for ground tests.
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 

@@ -5,14 +5,16 @@
 #include "engine/render/Window.h"
 
 #ifndef TOLVARAN_RELEASE
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 #endif
 
 namespace Engine {
 
-DebugOverlay::~DebugOverlay() { Detach(); }
+DebugOverlay::~DebugOverlay() {
+    Detach();
+}
 
 DebugOverlay* DebugOverlay::Find() {
     Runtime* r = Runtime::Current();
@@ -51,7 +53,9 @@ int DebugOverlay::AddPanel(std::function<void()> draw) {
     return nextPanel_;
 }
 
-void DebugOverlay::RemovePanel(int token) { panels_.erase(token); }
+void DebugOverlay::RemovePanel(int token) {
+    panels_.erase(token);
+}
 
 bool DebugOverlay::WantsKeyboard() const {
 #ifndef TOLVARAN_RELEASE

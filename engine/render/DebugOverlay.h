@@ -8,8 +8,8 @@ namespace Engine {
 
 class Window;
 
-// Dear ImGui drawn above everything in the windowed game: the developer console and debug views register panels.
-// Development builds only; in a release build the overlay draws nothing.
+// Dear ImGui drawn above everything in the windowed game: the developer console and debug views register
+// panels. Development builds only; in a release build the overlay draws nothing.
 class DebugOverlay : public EngineSystem {
 public:
     ~DebugOverlay() override;

@@ -88,7 +88,6 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-
 // The inverse-transpose of the model's 3x3 part, up to a positive factor (normals are renormalised anyway):
 // the cofactor matrix, with the determinant's sign so mirrored objects keep outward normals.
 void NormalMatrix(const Matrix4x4& m, float out[9]) {

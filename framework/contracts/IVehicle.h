@@ -10,13 +10,12 @@ namespace Engine {
 class GameObject;
 }
 
-
 namespace Keltra::Vehicles {
 
-// The vehicle contract shared by the car and the helicopter. It lives here, below the vehicles, because trigger
-// zones, the player registry, possession and the character work on vehicles through it. Obstacle, vehicle type and
-// driver are exchanged as strings: obstacle "", "Player", "Vehicle", "Other"; type "Wheeled",
-// "AirVertical"; driver "Ai", "Player".
+// The vehicle contract shared by the car and the helicopter. It lives here, below the vehicles, because
+// trigger zones, the player registry, possession and the character work on vehicles through it. Obstacle,
+// vehicle type and driver are exchanged as strings: obstacle "", "Player", "Vehicle", "Other"; type
+// "Wheeled", "AirVertical"; driver "Ai", "Player".
 class IVehicle {
 public:
     virtual ~IVehicle() = default;

@@ -22,7 +22,8 @@ class PlayerCharacter;
 // Console values (development builds, "value NAME"), registered by Init: player.cell ("x,y"), player.position
 // (the possessed object's world position "x,y,z", "(none)" without one), player.inVehicle,
 // player.characterSet. PossessingManager adds player.possessed (the possessed object's name).
-// Declared here so every layer can ask; the game flow's possession module implements it (gameflow/game/Player.cpp).
+// Declared here so every layer can ask; the game flow's possession module implements it
+// (gameflow/game/Player.cpp).
 class Player {
 public:
     static constexpr const char* kLastLocationKey = "Player_LastLocationFragment";

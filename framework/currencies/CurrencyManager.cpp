@@ -1,7 +1,5 @@
 #include "framework/currencies/CurrencyManager.h"
 
-#include "framework/storage/DebouncedSave.h"
-
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -21,6 +19,7 @@
 #include "framework/events/EventSystem.h"
 #include "framework/events/OtherGameEvents.h"
 #include "framework/logs/Log.h"
+#include "framework/storage/DebouncedSave.h"
 #include "framework/storage/FileStorage.h"
 
 namespace Keltra::Currencies {
@@ -42,8 +41,8 @@ struct State {
     std::vector<std::string> order;
     bool loaded = false;
 
-    Storage::DebouncedSave saver{mutex, [] { return CurrencyManager::kSaveTimeDelayMiliseconds; }, &CollectSave,
-                                 [](const std::exception& e) { log.Exception(e, "SaveData"); }};
+    Storage::DebouncedSave saver{mutex, [] { return CurrencyManager::kSaveTimeDelayMiliseconds; },
+                                 &CollectSave, [](const std::exception& e) { log.Exception(e, "SaveData"); }};
     int flushToken = 0;
 };
 
@@ -212,9 +211,13 @@ std::function<void()> CollectSave() {
 
 }  // namespace
 
-void CurrencyManager::WaitForSave() { S().saver.Wait(); }
+void CurrencyManager::WaitForSave() {
+    S().saver.Wait();
+}
 
-void CurrencyManager::FlushPendingSave() { S().saver.Flush(); }
+void CurrencyManager::FlushPendingSave() {
+    S().saver.Flush();
+}
 
 void CurrencyManager::ResetForTesting() {
     WaitForSave();

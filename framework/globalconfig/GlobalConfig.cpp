@@ -1,7 +1,5 @@
 #include "framework/globalconfig/GlobalConfig.h"
 
-#include "framework/storage/DebouncedSave.h"
-
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -14,6 +12,7 @@
 #include "engine/tasks/Tasks.h"
 #include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
+#include "framework/storage/DebouncedSave.h"
 #include "framework/storage/FileStorage.h"
 
 namespace Keltra::GlobalConfigs {
@@ -222,7 +221,9 @@ std::function<void()> CollectSave() {
             continue;
         }
         text.append(name).append(1, GlobalConfig::kConfigMemberSeparator).append(it->second->TypeName());
-        text.append(1, GlobalConfig::kConfigMemberSeparator).append(value).append(1, GlobalConfig::kConfigSeparator);
+        text.append(1, GlobalConfig::kConfigMemberSeparator)
+            .append(value)
+            .append(1, GlobalConfig::kConfigSeparator);
     }
     return [text = std::move(text), refused = std::move(refused), file = s.configSaveFile] {
         for (const std::string& name : refused)
@@ -235,9 +236,13 @@ std::function<void()> CollectSave() {
 }
 }  // namespace
 
-void GlobalConfig::WaitForSave() { S().saver.Wait(); }
+void GlobalConfig::WaitForSave() {
+    S().saver.Wait();
+}
 
-void GlobalConfig::FlushPendingSave() { S().saver.Flush(); }
+void GlobalConfig::FlushPendingSave() {
+    S().saver.Flush();
+}
 
 void GlobalConfig::OnGlobalConfigLoad(const std::vector<std::string>& args) {
     log.Info("loading " + ConfigSaveFile(), "OnGlobalConfigLoad");

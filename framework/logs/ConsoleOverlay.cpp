@@ -31,8 +31,10 @@ public:
             lines_.push_back(line);
             if (lines_.size() > 12) lines_.pop_front();
         }
-        if (next_) next_->Write(level, line);
-        else fallback_.Write(level, line);
+        if (next_)
+            next_->Write(level, line);
+        else
+            fallback_.Write(level, line);
     }
     std::deque<std::string> Lines() {
         std::lock_guard lock(mutex_);

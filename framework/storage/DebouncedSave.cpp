@@ -6,7 +6,10 @@ namespace Keltra::Storage {
 
 DebouncedSave::DebouncedSave(std::mutex& ownerLock, std::function<int()> delayMs, Collect collect,
                              std::function<void(const std::exception&)> onError)
-    : lock_(ownerLock), delayMs_(std::move(delayMs)), collect_(std::move(collect)), onError_(std::move(onError)) {}
+    : lock_(ownerLock),
+      delayMs_(std::move(delayMs)),
+      collect_(std::move(collect)),
+      onError_(std::move(onError)) {}
 
 void DebouncedSave::Request() {
     if (isSaving_) {

@@ -9,9 +9,10 @@
 
 namespace Keltra::Storage {
 
-// One save at a time for a store whose records sit behind the owner's lock. A request starts a worker that waits
-// the delay (cut short by Flush), collects the records under the lock and writes them outside it; a change made
-// after the records were collected runs another pass, so nothing is lost while a write is under way.
+// One save at a time for a store whose records sit behind the owner's lock. A request starts a worker that
+// waits the delay (cut short by Flush), collects the records under the lock and writes them outside it; a
+// change made after the records were collected runs another pass, so nothing is lost while a write is under
+// way.
 class DebouncedSave {
 public:
     // Runs under the owner's lock; returns the write, which runs outside it.

@@ -1,7 +1,5 @@
 #include "gameflow/equipment/EquipmentManager.h"
 
-#include "framework/storage/DebouncedSave.h"
-
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -17,6 +15,7 @@
 #include "framework/events/GameEventArgs.h"
 #include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
+#include "framework/storage/DebouncedSave.h"
 #include "framework/storage/FileStorage.h"
 
 namespace Keltra::Equipment {
@@ -304,9 +303,13 @@ void EquipmentManager::SaveData() {
     s.saver.Request();
 }
 
-void EquipmentManager::WaitForSave() { S().saver.Wait(); }
+void EquipmentManager::WaitForSave() {
+    S().saver.Wait();
+}
 
-void EquipmentManager::FlushPendingSave() { S().saver.Flush(); }
+void EquipmentManager::FlushPendingSave() {
+    S().saver.Flush();
+}
 
 void EquipmentManager::ResetForTesting() {
     WaitForSave();

@@ -18,26 +18,40 @@ namespace Keltra::Input {
 
 TOLVARAN_COMPONENT(ClickHandler, "ClickHandler");
 
-void ClickHandler::Reflect(Engine::Reflector<ClickHandler>& r) { r.Field("clickTime", &ClickHandler::clickTime); }
+void ClickHandler::Reflect(Engine::Reflector<ClickHandler>& r) {
+    r.Field("clickTime", &ClickHandler::clickTime);
+}
 
-void ClickHandler::Awake() { RegisterListeners(true); }
+void ClickHandler::Awake() {
+    RegisterListeners(true);
+}
 
-void ClickHandler::OnDestroy() { RegisterListeners(false); }
+void ClickHandler::OnDestroy() {
+    RegisterListeners(false);
+}
 
 void ClickHandler::RegisterListeners(bool add) {
     auto reg = [add](const char* name, const Events::Listener& l) {
-        if (add) Events::EventSystem::RegisterEventListener(name, l);
-        else Events::EventSystem::UnRegisterEventListener(name, l);
+        if (add)
+            Events::EventSystem::RegisterEventListener(name, l);
+        else
+            Events::EventSystem::UnRegisterEventListener(name, l);
     };
     reg(GameEvent::PointerDownOnUIButton, Events::Listener::Of(this, &ClickHandler::OnPointerDownOnUIButton));
     reg(GameEvent::PointerUpOnUIButton, Events::Listener::Of(this, &ClickHandler::OnPointerUpOnUIButton));
-    reg(ScreenPointerWatcher::kPointerDownEvent, Events::Listener::Of(this, &ClickHandler::OnCommonInputPointerDown));
-    reg(ScreenPointerWatcher::kPointerUpEvent, Events::Listener::Of(this, &ClickHandler::OnCommonInputPointerUp));
+    reg(ScreenPointerWatcher::kPointerDownEvent,
+        Events::Listener::Of(this, &ClickHandler::OnCommonInputPointerDown));
+    reg(ScreenPointerWatcher::kPointerUpEvent,
+        Events::Listener::Of(this, &ClickHandler::OnCommonInputPointerUp));
 }
 
-void ClickHandler::OnPointerDownOnUIButton() { pointerDownOnUIButton = true; }
+void ClickHandler::OnPointerDownOnUIButton() {
+    pointerDownOnUIButton = true;
+}
 
-void ClickHandler::OnPointerUpOnUIButton() { pointerDownOnUIButton = false; }
+void ClickHandler::OnPointerUpOnUIButton() {
+    pointerDownOnUIButton = false;
+}
 
 void ClickHandler::OnCommonInputPointerDown() {
     if (clickBegun) return;
@@ -48,7 +62,8 @@ void ClickHandler::OnCommonInputPointerDown() {
 void ClickHandler::OnCommonInputPointerUp(const Events::EventArgs<>* args) {
     auto* a = Events::ArgsAs<Events::EventArgs<Engine::Vector2>>(args);
     if (!a) return;
-    if (!pointerDownOnUIButton && clickBegun && Engine::Time::time() - startClickTime < clickTime) Pick(a->value);
+    if (!pointerDownOnUIButton && clickBegun && Engine::Time::time() - startClickTime < clickTime)
+        Pick(a->value);
     clickBegun = false;
 }
 

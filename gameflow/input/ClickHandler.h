@@ -8,9 +8,9 @@
 namespace Keltra::Input {
 
 // Turns a short tap on the 3D view into "ClickOnScreen" with the object under the finger: a pointer that goes
-// down and comes up again within `clickTime` seconds of game time, while no UI button is held, picks along the
-// current camera's ray through the lift position (a sphere of radius 0.2, no distance limit). It hears the
-// pointer through "CommonInputPointerDown"/"CommonInputPointerUp" and the UI buttons through
+// down and comes up again within `clickTime` seconds of game time, while no UI button is held, picks along
+// the current camera's ray through the lift position (a sphere of radius 0.2, no distance limit). It hears
+// the pointer through "CommonInputPointerDown"/"CommonInputPointerUp" and the UI buttons through
 // "PointerDownOnUIButton"/"PointerUpOnUIButton", from creation to destruction.
 class ClickHandler : public Engine::Behaviour {
 public:

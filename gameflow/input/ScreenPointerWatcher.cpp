@@ -16,8 +16,9 @@ void ScreenPointerWatcher::OnEnable() {
 
 void ScreenPointerWatcher::OnDisable() {
 #ifndef TOLVARAN_RELEASE
-    if (auto* input = Engine::Runtime::Current() ? Engine::Runtime::Current()->GetSystem<Engine::InputManager>()
-                                                 : nullptr)
+    if (auto* input = Engine::Runtime::Current()
+                          ? Engine::Runtime::Current()->GetSystem<Engine::InputManager>()
+                          : nullptr)
         input->pointerEvent.Disconnect(this, &ScreenPointerWatcher::OnPointer);
 #endif
 }
@@ -25,9 +26,8 @@ void ScreenPointerWatcher::OnDisable() {
 void ScreenPointerWatcher::OnPointer(const Engine::PointerEvent& pointer) {
     if (pointer.type == Engine::PointerEvent::Type::Move) return;
     const Events::EventArgs<Engine::Vector2> args(pointer.position);
-    Events::EventSystem::CallEvent(pointer.type == Engine::PointerEvent::Type::Down ? kPointerDownEvent
-                                                                                    : kPointerUpEvent,
-                                   args);
+    Events::EventSystem::CallEvent(
+        pointer.type == Engine::PointerEvent::Type::Down ? kPointerDownEvent : kPointerUpEvent, args);
 }
 
 }  // namespace Keltra::Input

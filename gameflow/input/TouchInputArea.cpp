@@ -22,11 +22,15 @@ void TouchInputArea::ApplySize() {
     Engine::RectTransform* area = clickAreaRectTransform.Get();
     if (!canvas || !area) return;
     const Engine::Rect parent = canvas->rect();
-    area->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Horizontal, parent.width * widthPrecent / 100.0f);
-    area->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Vertical, parent.height * heightPrecent / 100.0f);
+    area->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Horizontal,
+                                    parent.width * widthPrecent / 100.0f);
+    area->SetSizeWithCurrentAnchors(Engine::RectTransform::Axis::Vertical,
+                                    parent.height * heightPrecent / 100.0f);
 }
 
-void TouchInputArea::OnFingerDown(const Engine::Finger& finger) { lastFingerDown = finger; }
+void TouchInputArea::OnFingerDown(const Engine::Finger& finger) {
+    lastFingerDown = finger;
+}
 
 void TouchInputArea::OnPointerDown(Engine::PointerEventData&) {
     // The first finger keeps the area; the mouse without touch simulation is no finger at all.
@@ -57,12 +61,15 @@ void TouchInputArea::Update() {
     touchCurrentPosition = {finger.screenPosition.x, finger.screenPosition.y, 0.0f};
 }
 
-void TouchInputArea::OnDisable() { StopFollowing(); }
+void TouchInputArea::OnDisable() {
+    StopFollowing();
+}
 
 void TouchInputArea::OnDestroy() {
     if (listensToFingers_)
-        if (auto* input = Engine::Runtime::Current() ? Engine::Runtime::Current()->GetSystem<Engine::InputManager>()
-                                                     : nullptr)
+        if (auto* input = Engine::Runtime::Current()
+                              ? Engine::Runtime::Current()->GetSystem<Engine::InputManager>()
+                              : nullptr)
             input->fingerDown.Disconnect(this, &TouchInputArea::OnFingerDown);
     OnInputEnd();
 }

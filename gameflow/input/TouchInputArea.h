@@ -9,10 +9,12 @@
 namespace Keltra::Input {
 
 // A screen area that follows one finger from the moment it goes down inside the area until it lifts: the base
-// of the floating joystick, the look pad and the steering wheels. A second finger on the same area does not take
-// over until the first one lifts. The sensitive rectangle is sized to a percentage of its parent (the canvas).
-// Screen positions are in pixels, y up, z 0. Main thread.
-class TouchInputArea : public Engine::Behaviour, public Engine::IPointerDownHandler, public Engine::IPointerUpHandler {
+// of the floating joystick, the look pad and the steering wheels. A second finger on the same area does not
+// take over until the first one lifts. The sensitive rectangle is sized to a percentage of its parent (the
+// canvas). Screen positions are in pixels, y up, z 0. Main thread.
+class TouchInputArea : public Engine::Behaviour,
+                       public Engine::IPointerDownHandler,
+                       public Engine::IPointerUpHandler {
 public:
     Engine::Handle<Engine::RectTransform> canvasRectTransform;  // the parent's rectangle when not given
     Engine::Handle<Engine::RectTransform> clickAreaRectTransform;

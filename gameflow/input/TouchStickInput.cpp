@@ -51,7 +51,8 @@ void TouchStickInput::Update() {
     inputAxis = offset / maxKnobRange;
     if (Engine::Mathf::Abs(inputAxis.x) + Engine::Mathf::Abs(inputAxis.y) < deadZone)
         InputSystem::SetPlayerInputMovementAxis(0.0f, 0.0f);
-    else InputSystem::SetPlayerInputMovementAxis(inputAxis);
+    else
+        InputSystem::SetPlayerInputMovementAxis(inputAxis);
 }
 
 void TouchStickInput::OnInputEnd() {
@@ -62,8 +63,10 @@ void TouchStickInput::OnInputEnd() {
     if (!r) return;
     if (returnRoutine_) StopRoutine(returnRoutine_);
     returnRoutine_ = 0;
-    if (gameObject()->activeInHierarchy() && !IsDestroyPending()) returnRoutine_ = StartRoutine(ReturnRingRoutine());
-    else r->SetPosition(defaultReturnPosition);
+    if (gameObject()->activeInHierarchy() && !IsDestroyPending())
+        returnRoutine_ = StartRoutine(ReturnRingRoutine());
+    else
+        r->SetPosition(defaultReturnPosition);
 }
 
 Engine::Routine TouchStickInput::ReturnRingRoutine() {

@@ -9,7 +9,8 @@ namespace Keltra::Input {
 
 // The floating joystick: the ring jumps to where the finger lands, the knob follows the finger up to
 // `maxKnobRange` screen units away, and the deflection becomes the input system's widget movement axis (zero
-// inside the dead zone). On release, and when it is destroyed, the movement stops at once; the ring drifts home.
+// inside the dead zone). On release, and when it is destroyed, the movement stops at once; the ring drifts
+// home.
 class TouchStickInput : public TouchInputArea {
 public:
     float maxKnobRange = 65.0f;

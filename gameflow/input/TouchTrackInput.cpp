@@ -13,7 +13,9 @@ void TouchTrackInput::Reflect(Engine::Reflector<TouchTrackInput>& r) {
     r.Field("sensitivityY", &TouchTrackInput::sensitivityY);
 }
 
-void TouchTrackInput::OnInputStart() { isTracking = true; }
+void TouchTrackInput::OnInputStart() {
+    isTracking = true;
+}
 
 void TouchTrackInput::Update() {
     TouchInputArea::Update();

@@ -68,7 +68,9 @@ constexpr float kGroundRayLength = 0.1f;
 // Full sideways stick turns the view this many degrees per second.
 constexpr float kSideTurnRate = 30.0f;
 
-Vector3 Flat(Vector3 v) { return Vector3::ProjectOnPlane(v, Vector3::up()); }
+Vector3 Flat(Vector3 v) {
+    return Vector3::ProjectOnPlane(v, Vector3::up());
+}
 
 }  // namespace
 
@@ -133,7 +135,8 @@ Engine::Routine PlayerCharacter::AutoPossessRoutine() {
 void PlayerCharacter::OnDestroy() {
     RegisterCreationListeners(false);
     if (isPossessed && !Engine::Application::isQuitting()) {
-        EventSystem::CallEvent(GameEvent::UnPossessControllable, PossessControllableEventArgs(this, false, false));
+        EventSystem::CallEvent(GameEvent::UnPossessControllable,
+                               PossessControllableEventArgs(this, false, false));
         if (isPossessed) Unpossessed();
     }
     // The car may outlive us; its kill notification must not reach a character that is gone.
@@ -147,8 +150,10 @@ void PlayerCharacter::OnDestroy() {
 
 void PlayerCharacter::RegisterCreationListeners(bool add) {
     auto reg = [add](const char* name, const Listener& l) {
-        if (add) EventSystem::RegisterEventListener(name, l);
-        else EventSystem::UnRegisterEventListener(name, l);
+        if (add)
+            EventSystem::RegisterEventListener(name, l);
+        else
+            EventSystem::UnRegisterEventListener(name, l);
     };
     reg(GameEvent::EnteredVehicle, Listener::Of(this, &PlayerCharacter::OnEnteredVehicle));
     reg(GameEvent::LeaveVehiclePressed, Listener::Of(this, &PlayerCharacter::OnLeaveVehiclePressed));
@@ -162,8 +167,10 @@ void PlayerCharacter::RegisterCreationListeners(bool add) {
 
 void PlayerCharacter::RegisterPossessionListeners(bool add) {
     auto reg = [add](const char* name, const Listener& l) {
-        if (add) EventSystem::RegisterEventListener(name, l);
-        else EventSystem::UnRegisterEventListener(name, l);
+        if (add)
+            EventSystem::RegisterEventListener(name, l);
+        else
+            EventSystem::UnRegisterEventListener(name, l);
     };
     reg(GameEvent::SprintPressed, Listener::Of(this, &PlayerCharacter::OnSprintPressed));
     reg(GameEvent::SprintReleased, Listener::Of(this, &PlayerCharacter::OnSprintReleased));
@@ -186,8 +193,10 @@ void PlayerCharacter::Possessed() {
     PlayerCombatLink::InitWeapons(weaponHolder.Get());
     if (OwnsJetPack()) {
         // A mission's block outlasts a trip in a car: the toggle comes back only when the block ends.
-        if (jetPackBlocked) jetPackBlockedWasToggleEnabled = true;
-        else ShowJetPackToggle();
+        if (jetPackBlocked)
+            jetPackBlockedWasToggleEnabled = true;
+        else
+            ShowJetPackToggle();
     } else {
         EventSystem::RegisterEventListener(GameEvent::ItemPurchased,
                                            Listener::Of(this, &PlayerCharacter::OnItemPurchased));
@@ -213,15 +222,19 @@ void PlayerCharacter::Unpossessed() {
     OnUnPossessed.Invoke(this);
 }
 
-Engine::Camera* PlayerCharacter::GetCamera() { return characterCamera.Get(); }
+Engine::Camera* PlayerCharacter::GetCamera() {
+    return characterCamera.Get();
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Movement
 
 void PlayerCharacter::InputUpdate(bool isFixedUpdate) {
     if (isFixedUpdate || isJumping) return;
-    if (isAiming || (isJetPackEquipped && !isOnGround)) AimingMovement();
-    else FreeMovement();
+    if (isAiming || (isJetPackEquipped && !isOnGround))
+        AimingMovement();
+    else
+        FreeMovement();
 }
 
 void PlayerCharacter::CameraAxes(Vector3& forward, Vector3& right) const {
@@ -244,7 +257,8 @@ void PlayerCharacter::FreeMovement() {
     CameraAxes(cameraForward, cameraRight);
     const Vector3 yTarget = cameraForward * yMovement;
     const Vector3 xTarget = cameraRight * xMovement;
-    const Vector3 direction = (isSprinting && input == 0.0f) ? cameraForward : (xTarget + yTarget).normalized();
+    const Vector3 direction =
+        (isSprinting && input == 0.0f) ? cameraForward : (xTarget + yTarget).normalized();
     const float speed = isSprinting ? moveSpeed + sprintSpeed : moveSpeed * input;
     movement = direction * speed;
     // A zero movement has no facing; turning to the identity would snap the character round.
@@ -261,7 +275,8 @@ void PlayerCharacter::AimingMovement() {
     movement = direction * moveSpeed;
 
     const float angle =
-        Vector3::SignedAngle(cameraForward, Flat(characterTransform_->forward()), Vector3::up()) * Mathf::Deg2Rad;
+        Vector3::SignedAngle(cameraForward, Flat(characterTransform_->forward()), Vector3::up()) *
+        Mathf::Deg2Rad;
     const float forward = yMovement * Mathf::Cos(angle) + xMovement * Mathf::Sin(angle);
     const float side = xMovement * Mathf::Cos(angle) + yMovement * Mathf::Sin(angle);
     animatorInput = Vector2(forward, side).normalized();
@@ -273,9 +288,8 @@ void PlayerCharacter::AimingMovement() {
     }
 
     Engine::Transform* target = currentTargetTransform.Get();
-    const Vector3 lookDirection = Flat((currentTargetUnit && target)
-                                           ? target->position() - characterTransform_->position()
-                                           : cameraForward);
+    const Vector3 lookDirection = Flat(
+        (currentTargetUnit && target) ? target->position() - characterTransform_->position() : cameraForward);
     const Quaternion targetRotation = Quaternion::LookRotation(lookDirection);
     const Quaternion lookAt = Quaternion::RotateTowards(characterTransform_->rotation(), targetRotation,
                                                         lookSpeed * Engine::Time::deltaTime());
@@ -350,7 +364,9 @@ void PlayerCharacter::UnFreezeRigidbody() {
     if (auto* body = rigidbody.Get()) body->SetIsKinematic(false);
 }
 
-void PlayerCharacter::Update() { UpdateStamina(); }
+void PlayerCharacter::Update() {
+    UpdateStamina();
+}
 
 void PlayerCharacter::UpdateStamina() {
     if (stamina >= maxStamina && !isSprinting) return;
@@ -394,15 +410,20 @@ void PlayerCharacter::OnStaminaBarAdded(const EventArgs<>* args) {
     a->value->SetMaxValue(maxStamina);
 }
 
-void PlayerCharacter::OnStaminaBarRemoved() { staminaBar_.Reset(); }
+void PlayerCharacter::OnStaminaBarRemoved() {
+    staminaBar_.Reset();
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Health and armor
 
-Engine::Vector3 PlayerCharacter::GetHealthBarOffset() const { throw std::logic_error(kHealthBarOffsetError); }
+Engine::Vector3 PlayerCharacter::GetHealthBarOffset() const {
+    throw std::logic_error(kHealthBarOffsetError);
+}
 
 void PlayerCharacter::RaiseHealthUpdated(bool isDamage) {
-    EventSystem::CallEvent(GameEvent::PlayerHealthUpdated, PlayerHealthArmorUpdatedEventArgs(health, armor, isDamage));
+    EventSystem::CallEvent(GameEvent::PlayerHealthUpdated,
+                           PlayerHealthArmorUpdatedEventArgs(health, armor, isDamage));
 }
 
 void PlayerCharacter::ReceiveDamage(int32_t damageAmount, const std::string&, const std::string&) {
@@ -412,7 +433,7 @@ void PlayerCharacter::ReceiveDamage(int32_t damageAmount, const std::string&, co
     damageCooldownCoroutine_ = StartRoutine(DamageCooldownRoutine(healthRegenDamageDelay));
     int32_t newHealth = health, newArmor = armor;
     Keltra::Math::UsefulMath::CalculateRemainingHealthArmorAfterDamage(damageAmount, health, armor, newHealth,
-                                                                      newArmor);
+                                                                       newArmor);
     health = newHealth;
     armor = newArmor;
     RaiseHealthUpdated(true);
@@ -472,15 +493,20 @@ void PlayerCharacter::Kill(const std::string&, const std::string&) {
 // ---------------------------------------------------------------------------------------------------------------
 // Kits
 
-void PlayerCharacter::OnMedkitUsed() { UseKit(kMedKitItem, true); }
+void PlayerCharacter::OnMedkitUsed() {
+    UseKit(kMedKitItem, true);
+}
 
-void PlayerCharacter::OnArmorkitUsed() { UseKit(kArmorKitItem, false); }
+void PlayerCharacter::OnArmorkitUsed() {
+    UseKit(kArmorKitItem, false);
+}
 
 void PlayerCharacter::UseKit(const char* item, bool forHealth) {
     if (!EquipmentManager::HasItem(item)) {
         // No kit: open the armory at it instead.
         EventSystem::CallEvent(GameEvent::ShowMenu);
-        EventSystem::CallEvent(GameEvent::MenuButtonClicked, ButtonNameEventArgs(GameEvent::ButtonOpenArmory));
+        EventSystem::CallEvent(GameEvent::MenuButtonClicked,
+                               ButtonNameEventArgs(GameEvent::ButtonOpenArmory));
         EventSystem::CallEvent(OtherGameEvents::UiSelectArmoryItem, EventArgs<std::string>(item));
         return;
     }
@@ -488,8 +514,10 @@ void PlayerCharacter::UseKit(const char* item, bool forHealth) {
     if (!needed || !EquipmentManager::RemoveItem(item, 1)) return;
     PlayerCharacter* character = Player::currentCharacter.Get();
     if (!character) return;
-    if (forHealth) character->ReceiveHeal(kKitAmount, "Player", item);
-    else character->ReceiveArmor(kKitAmount, "Player", item);
+    if (forHealth)
+        character->ReceiveHeal(kKitAmount, "Player", item);
+    else
+        character->ReceiveArmor(kKitAmount, "Player", item);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -500,20 +528,24 @@ bool PlayerCharacter::OwnsJetPack() const {
 }
 
 void PlayerCharacter::ShowJetPackToggle() {
-    EventSystem::CallEvent(OtherGameEvents::ShowUiElement, EventArgs<std::string>(jetPackToggleUiElementName));
+    EventSystem::CallEvent(OtherGameEvents::ShowUiElement,
+                           EventArgs<std::string>(jetPackToggleUiElementName));
     jetPackToggleEnabled = true;
 }
 
 void PlayerCharacter::HideJetPackToggle() {
-    EventSystem::CallEvent(OtherGameEvents::HideUiElement, EventArgs<std::string>(jetPackToggleUiElementName));
+    EventSystem::CallEvent(OtherGameEvents::HideUiElement,
+                           EventArgs<std::string>(jetPackToggleUiElementName));
     jetPackToggleEnabled = false;
 }
 
 void PlayerCharacter::OnItemPurchased(const EventArgs<>* args) {
     auto* a = ArgsAs<ItemPurchasedArgs>(args);
     if (!a || a->name != kJetPackItem) return;
-    if (jetPackBlocked) jetPackBlockedWasToggleEnabled = true;
-    else ShowJetPackToggle();
+    if (jetPackBlocked)
+        jetPackBlockedWasToggleEnabled = true;
+    else
+        ShowJetPackToggle();
 }
 
 void PlayerCharacter::OnEquipJetPack() {
@@ -574,7 +606,8 @@ void PlayerCharacter::WatchVehicle(IUnit* vehicle) {
 }
 
 void PlayerCharacter::StopWatchingVehicle() {
-    if (IUnit* vehicle = watchedVehicleUnit_.Get()) vehicle->OnKilled().Disconnect(this, &PlayerCharacter::OnVehicleKilled);
+    if (IUnit* vehicle = watchedVehicleUnit_.Get())
+        vehicle->OnKilled().Disconnect(this, &PlayerCharacter::OnVehicleKilled);
     watchedVehicleUnit_.Reset();
 }
 

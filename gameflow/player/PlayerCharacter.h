@@ -29,9 +29,9 @@ class IVehicle;
 // The player on foot: the component at the root of the character template. As a controllable it walks
 // camera-relative on a physics body (or strafes facing its target while aiming), sprints on stamina and jumps
 // through the jump animation's events and root motion; as a unit it has health and armor that regenerates
-// after a quiet spell. It also uses the medical and armor kits of the inventory, equips the jetpack when owned,
-// gets into vehicles (hidden, without a body, as a child of the vehicle) and out at the first free exit, and
-// raises "PlayerDied" when its health runs out. Main thread.
+// after a quiet spell. It also uses the medical and armor kits of the inventory, equips the jetpack when
+// owned, gets into vehicles (hidden, without a body, as a child of the vehicle) and out at the first free
+// exit, and raises "PlayerDied" when its health runs out. Main thread.
 class PlayerCharacter : public Engine::Behaviour,
                         public IControllable,
                         public Keltra::Units::IUnit,
@@ -124,7 +124,8 @@ public:
     int32_t GetMaxArmor() const override { return maxArmor; }
     void ReceiveDamage(int32_t damageAmount, const std::string& damageInstigator,
                        const std::string& damageSource) override;
-    void ReceiveHeal(int32_t healAmount, const std::string& healInstigator, const std::string& healSource) override;
+    void ReceiveHeal(int32_t healAmount, const std::string& healInstigator,
+                     const std::string& healSource) override;
     void ReceiveArmor(int32_t armorAmount, const std::string& armorInstigator,
                       const std::string& armorSource) override;
     void Kill(const std::string& killInstigator, const std::string& damageSource) override;

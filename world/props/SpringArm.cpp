@@ -43,11 +43,14 @@ float SpringArm::ArmDistance() const {
     return Engine::Mathf::Min(armLength, Engine::Mathf::Max(minimumArmLength, collisionDistance_));
 }
 
-Engine::Vector3 SpringArm::TargetPosition() const { return position_ - transform()->forward() * ArmDistance(); }
+Engine::Vector3 SpringArm::TargetPosition() const {
+    return position_ - transform()->forward() * ArmDistance();
+}
 
 void SpringArm::LateUpdate() {
     Engine::Transform* target = targetObject_.Get();
-    if (!initialized_ || !target || !target->gameObject()->activeInHierarchy() || transform()->childCount() == 0)
+    if (!initialized_ || !target || !target->gameObject()->activeInHierarchy() ||
+        transform()->childCount() == 0)
         return;
     Engine::Transform* arm = transform();
     position_ = arm->position();
@@ -66,11 +69,10 @@ void SpringArm::LateUpdate() {
     const bool skipSelf = ignoreSelf && selfTransformSet_ && self;
     // The owner's own colliders stay out of the query itself, so they cannot fill the small buffer and hide
     // the wall behind them.
-    hits_ = Engine::Physics::SphereCastNonAlloc(position_, radius, -arm->forward(), hitResults_.data(),
-                                                kHitBufferSize, radius * 0.5f + armLength,
-                                                Engine::Physics::DefaultRaycastLayers,
-                                                Engine::QueryTriggerInteraction::Ignore,
-                                                skipSelf ? self->gameObject() : nullptr);
+    hits_ = Engine::Physics::SphereCastNonAlloc(
+        position_, radius, -arm->forward(), hitResults_.data(), kHitBufferSize, radius * 0.5f + armLength,
+        Engine::Physics::DefaultRaycastLayers, Engine::QueryTriggerInteraction::Ignore,
+        skipSelf ? self->gameObject() : nullptr);
     for (int i = 0; i < hits_; ++i) {
         const Engine::RaycastHit& hit = hitResults_[i];
         if (!hit.collider) continue;

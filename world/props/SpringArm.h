@@ -9,10 +9,11 @@
 
 namespace Keltra::Props {
 
-// The camera boom of the third-person view, on the character's and each vehicle's camera rig. After every other
-// update it turns to the input system's control rotation (so the look pad and the vehicles' camera swing move
-// the view) and keeps its first child, the camera target, on the line behind the pivot at `armLength`. With
-// `checkCollision` a sphere cast along that line pulls the target in front of scenery and eases it back out.
+// The camera boom of the third-person view, on the character's and each vehicle's camera rig. After every
+// other update it turns to the input system's control rotation (so the look pad and the vehicles' camera
+// swing move the view) and keeps its first child, the camera target, on the line behind the pivot at
+// `armLength`. With `checkCollision` a sphere cast along that line pulls the target in front of scenery and
+// eases it back out.
 class SpringArm : public Engine::Behaviour {
 public:
     // The target's distance behind the pivot is the smaller of `armLength` and the larger of
@@ -24,7 +25,8 @@ public:
     // The arm's pitch at full control pitch; a negative value acts as its absolute value.
     float xLimit = 89.0f;
     bool checkCollision = false;
-    // Hits on `selfTransform`'s own colliders, and on objects farther than five arm lengths, never shorten it.
+    // Hits on `selfTransform`'s own colliders, and on objects farther than five arm lengths, never shorten
+    // it.
     bool ignoreSelf = true;
     Engine::Handle<Engine::Transform> selfTransform;
     float radius = 0.6f;

@@ -38,7 +38,8 @@ TEST(AudioClipWav, ReadsEveryPlayableEncoding) {
         EXPECT_EQ(clip->channels(), c.format.channels);
         EXPECT_EQ(clip->frequency(), static_cast<int>(c.format.rate));
         EXPECT_EQ(clip->samples(), static_cast<int>(c.format.frames));
-        EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.format.frames) / static_cast<float>(c.format.rate));
+        EXPECT_FLOAT_EQ(clip->length(),
+                        static_cast<float>(c.format.frames) / static_cast<float>(c.format.rate));
         // Half of full scale comes out as half of the 16-bit range whatever the encoding.
         EXPECT_NEAR(clip->data()[0], 16383, 300);
         EXPECT_EQ(clip->data()[1], 0);

@@ -238,7 +238,9 @@ TEST_F(PointerEvents, HandlersThatDestroyAtOnceLeaveNothingDangling) {
     for (const char* when : {"enter", "down", "up"}) {
         Image* outer = ImageAt("Outer", canvas, {300, 300}, {200, 200});
         outer->gameObject()->AddComponent<Draggable>();
-        auto* inner = ImageAt("Inner", outer->gameObject(), {100, 100}, {50, 50})->gameObject()->AddComponent<Vanishing>();
+        auto* inner = ImageAt("Inner", outer->gameObject(), {100, 100}, {50, 50})
+                          ->gameObject()
+                          ->AddComponent<Vanishing>();
         inner->when = when;
         CanvasInput::PointerDown(0, {300, 300});
         CanvasInput::PointerMove(0, {340, 300});

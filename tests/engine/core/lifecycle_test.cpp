@@ -88,12 +88,12 @@ TEST_F(Lifecycle, DestroyedObjectWorksUntilFrameEndThenHandleIsEmpty) {
     Frames(1);
 
     Object::Destroy(go);
-    EXPECT_TRUE(h);                       // still there this frame
-    EXPECT_EQ(h->updates, 1);             // and usable
+    EXPECT_TRUE(h);            // still there this frame
+    EXPECT_EQ(h->updates, 1);  // and usable
     EXPECT_EQ(IndexOf("OnDestroy v"), -1);
     Frames(1);
     EXPECT_FALSE(h);
-    EXPECT_FALSE(hc);                      // children go with their parent
+    EXPECT_FALSE(hc);  // children go with their parent
     EXPECT_LT(IndexOf("OnDisable v"), IndexOf("OnDestroy v"));
     EXPECT_LT(IndexOf("OnDisable c"), IndexOf("OnDestroy c"));
 }

@@ -1,8 +1,9 @@
+#include "engine/core/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "tests/support/TestRuntime.h"
 
 using namespace Engine;

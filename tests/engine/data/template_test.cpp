@@ -1,10 +1,11 @@
+#include "engine/data/Template.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/Template.h"
 #include "tests/support/TestRuntime.h"
 
 using namespace Engine;

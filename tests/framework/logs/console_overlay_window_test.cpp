@@ -89,9 +89,8 @@ TEST_F(ConsoleOverlayTest, BackquoteOpensTheConsoleWhichTakesTheKeyboardAndRunsT
     ASSERT_NE(forward, nullptr);
     Frame();
     std::string heard;
-    CommandConsole::RegisterCommand("test.say", [&heard](const std::vector<std::string>& args) {
-        heard = args.empty() ? "" : args[0];
-    });
+    CommandConsole::RegisterCommand(
+        "test.say", [&heard](const std::vector<std::string>& args) { heard = args.empty() ? "" : args[0]; });
     Key(SDL_SCANCODE_W, true);
     Text("test.say overlay-says-hi");
     Key(SDL_SCANCODE_W, false);
@@ -107,7 +106,7 @@ TEST_F(ConsoleOverlayTest, BackquoteOpensTheConsoleWhichTakesTheKeyboardAndRunsT
     Key(SDL_SCANCODE_GRAVE, true);
     Frame();
     EXPECT_FALSE(CommandConsole::IsShown());
-    Keltra::Events::EventSystem::UnRegisterEventListener("TildePressed",
-                                                         Keltra::Events::Listener::Of(&counter, &Counter::On));
+    Keltra::Events::EventSystem::UnRegisterEventListener(
+        "TildePressed", Keltra::Events::Listener::Of(&counter, &Counter::On));
 }
 #endif

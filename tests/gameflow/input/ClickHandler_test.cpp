@@ -146,7 +146,8 @@ TEST_F(ClickHandlerTest, ThePointerWatcherReportsEveryTouchWithItsPosition) {
     Engine::InputManager::Current().TouchMove(3, {120, 200});
     Engine::InputManager::Current().TouchUp(3, {120, 210});
     Frames(1);
-    EventSystem::UnRegisterEventListener(ScreenPointerWatcher::kPointerDownEvent, Listener::Of(&OnPointerDown));
+    EventSystem::UnRegisterEventListener(ScreenPointerWatcher::kPointerDownEvent,
+                                         Listener::Of(&OnPointerDown));
     EventSystem::UnRegisterEventListener(ScreenPointerWatcher::kPointerUpEvent, Listener::Of(&OnPointerUp));
     ASSERT_EQ(pointerEvents.size(), 2u);
     EXPECT_EQ(pointerEvents[0], (std::pair<std::string, Vector2>("down", {100, 200})));

@@ -58,7 +58,8 @@ protected:
                     Engine::CanvasInput::PointerDown(e.pointerId, e.position);
                 else if (e.type == Engine::PointerEvent::Type::Move)
                     Engine::CanvasInput::PointerMove(e.pointerId, e.position);
-                else Engine::CanvasInput::PointerUp(e.pointerId, e.position);
+                else
+                    Engine::CanvasInput::PointerUp(e.pointerId, e.position);
             });
 
         Engine::GameObject* stickArea = Area("Stick", {0, 0});
@@ -172,8 +173,8 @@ TEST_F(TouchAreaTest, ReleasingTheStickStopsAtOnceAndTheRingDriftsHome) {
     Frames(1);
     EXPECT_FALSE(stick->IsTouching());
     EXPECT_EQ(InputSystem::playerInputMovementAxis, Vector2::zero());
-    EXPECT_NEAR(Vector2::Distance(Flat(knob->transform()->position()), Flat(ring->transform()->position())), 0,
-                1e-3f);
+    EXPECT_NEAR(Vector2::Distance(Flat(knob->transform()->position()), Flat(ring->transform()->position())),
+                0, 1e-3f);
     const float start = Vector2::Distance(Flat(ring->transform()->position()), home);
     RunSeconds(1);
     const float partWay = Vector2::Distance(Flat(ring->transform()->position()), home);
@@ -184,7 +185,7 @@ TEST_F(TouchAreaTest, ReleasingTheStickStopsAtOnceAndTheRingDriftsHome) {
 }
 
 TEST_F(TouchAreaTest, EachAreaFollowsOnlyItsOwnFinger) {
-    Input().TouchDown(0, {300, 300});  // stick
+    Input().TouchDown(0, {300, 300});   // stick
     Input().TouchDown(1, {1000, 300});  // look pad
     Frames(1);
     EXPECT_EQ(stick->trackedFingerIndex, 0);

@@ -29,8 +29,12 @@
 namespace PlayerTest {
 
 // A fader that finishes at once, so possession hand-overs complete within the frame that asks for them.
-inline void FadeAtOnce() { Keltra::Events::EventSystem::CallEvent(GameEvent::ScreenFaded); }
-inline void UnFadeAtOnce() { Keltra::Events::EventSystem::CallEvent(GameEvent::ScreenUnFaded); }
+inline void FadeAtOnce() {
+    Keltra::Events::EventSystem::CallEvent(GameEvent::ScreenFaded);
+}
+inline void UnFadeAtOnce() {
+    Keltra::Events::EventSystem::CallEvent(GameEvent::ScreenUnFaded);
+}
 
 // Stands in for the spring arm, which lives in a higher library: it turns the camera rig to the control
 // rotation after every update, so the camera looks where the player steers, not where the character faces.
@@ -100,7 +104,8 @@ protected:
         using Keltra::Events::Listener;
         EventSystem::RegisterEventListener(GameEvent::FadeScreen, Listener::Of(&FadeAtOnce));
         EventSystem::RegisterEventListener(GameEvent::UnFadeScreen, Listener::Of(&UnFadeAtOnce));
-        observer = EventSystem::AddRaiseObserver([this](std::string_view name) { raised.emplace_back(name); });
+        observer =
+            EventSystem::AddRaiseObserver([this](std::string_view name) { raised.emplace_back(name); });
 
         Engine::GameObject::Create("InputSystem")->AddComponent<Keltra::Input::InputSystem>();
         Engine::GameObject::Create("PossessingManager")->AddComponent<PossessingManager>();
@@ -128,7 +133,8 @@ protected:
     static Engine::Json CharacterJson() {
         Engine::Json j = Engine::Templates::Get("PlayerCharacter")->root();
         for (Engine::Json& child : j["children"])
-            if (child["name"] == "CameraRig") child["components"] = Engine::Json::array({{{"type", "ControlRotationRig"}}});
+            if (child["name"] == "CameraRig")
+                child["components"] = Engine::Json::array({{{"type", "ControlRotationRig"}}});
         return j;
     }
     // Created at `at` and, unless told otherwise, possessed the way the game manager does it.

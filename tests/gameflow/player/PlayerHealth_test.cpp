@@ -42,7 +42,8 @@ protected:
     }
     void TearDown() override {
         EventSystem::UnRegisterEventListener(GameEvent::PlayerHealthUpdated, Listener::Of(&OnHealthUpdated));
-        EventSystem::UnRegisterEventListener(OtherGameEvents::UiSelectArmoryItem, Listener::Of(&OnArmoryItem));
+        EventSystem::UnRegisterEventListener(OtherGameEvents::UiSelectArmoryItem,
+                                             Listener::Of(&OnArmoryItem));
         CharacterTest::TearDown();
     }
     PlayerCharacter* character = nullptr;
@@ -56,7 +57,8 @@ TEST_F(HealthTest, DamageGoesToArmorFirst) {
         int32_t newHealth, newArmor;
     };
     const Case cases[] = {
-        {100, 20, 30, 90, 0}, {100, 20, 15, 100, 5}, {30, 0, 50, 0, 0}, {100, 50, 50, 100, 0}, {100, 50, 200, 0, 0},
+        {100, 20, 30, 90, 0},  {100, 20, 15, 100, 5}, {30, 0, 50, 0, 0},
+        {100, 50, 50, 100, 0}, {100, 50, 200, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.health << "/" << c.armor << " - " << c.damage);
@@ -140,13 +142,14 @@ TEST_F(HealthTest, KitsComeFromTheInventory) {
     };
     // A kit gives 50, up to the maximum; at the maximum it is not used.
     const Case cases[] = {
-        {GameEvent::MedkitUsed, "MedKit", 40, 90, 1},     {GameEvent::MedkitUsed, "MedKit", 60, 100, 1},
-        {GameEvent::MedkitUsed, "MedKit", 100, 100, 2},   {GameEvent::ArmorkitUsed, "ArmorKit", 0, 50, 1},
+        {GameEvent::MedkitUsed, "MedKit", 40, 90, 1},      {GameEvent::MedkitUsed, "MedKit", 60, 100, 1},
+        {GameEvent::MedkitUsed, "MedKit", 100, 100, 2},    {GameEvent::ArmorkitUsed, "ArmorKit", 0, 50, 1},
         {GameEvent::ArmorkitUsed, "ArmorKit", 70, 100, 1}, {GameEvent::ArmorkitUsed, "ArmorKit", 100, 100, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.event << " at " << c.before);
-        if (const int32_t held = EquipmentManager::GetItemCount(c.item)) EquipmentManager::RemoveItem(c.item, held);
+        if (const int32_t held = EquipmentManager::GetItemCount(c.item))
+            EquipmentManager::RemoveItem(c.item, held);
         EquipmentManager::AddItem(c.item, 2);
         const bool health = std::string(c.item) == "MedKit";
         (health ? character->health : character->armor) = c.before;

@@ -15,8 +15,8 @@ using PlayerTest::CharacterTest;
 
 namespace {
 
-// A parked car: a vehicle the player can possess, with a camera, a unit that can be blown up, a solid body and
-// the interaction trigger that surrounds it.
+// A parked car: a vehicle the player can possess, with a camera, a unit that can be blown up, a solid body
+// and the interaction trigger that surrounds it.
 class TestCar : public GameflowTest::FakeVehicle, public PlayerTest::FakeUnit {
 public:
     Engine::Transform* GetShootingTarget() const override { return transform(); }
@@ -42,7 +42,8 @@ protected:
     }
 
     void GetIn() {
-        EventSystem::CallEvent(GameEvent::PossessControllable, PossessControllableEventArgs(car, false, false));
+        EventSystem::CallEvent(GameEvent::PossessControllable,
+                               PossessControllableEventArgs(car, false, false));
         Frames(2);
         raised.clear();
     }

@@ -32,7 +32,9 @@ protected:
 TEST_F(CharacterCameraTest, TheCharacterStandsInFrontOfItsCamera) {
     Keltra::Input::InputSystem::ResetForTesting();
     Keltra::Input::InputSystem::SetControllRotation({15, 0, 0});
-    Shape("Ground", Engine::PrimitiveType::Plane, {0, 0, 0}, Color::gray())->transform()->SetLocalScale({5, 1, 5});
+    Shape("Ground", Engine::PrimitiveType::Plane, {0, 0, 0}, Color::gray())
+        ->transform()
+        ->SetLocalScale({5, 1, 5});
     Engine::GameObject* sun = Engine::GameObject::Create("Sun");
     sun->transform()->SetEulerAngles({50, 30, 0});
     sun->AddComponent<Engine::Light>();
@@ -56,7 +58,8 @@ TEST_F(CharacterCameraTest, TheCharacterStandsInFrontOfItsCamera) {
     EXPECT_GT(body.r, body.g + 20);
     EXPECT_GT(body.g, body.b + 10);
     // Grey ground at the character's feet, off to the side.
-    const Vector3 ground = camera->WorldToScreenPoint(character->transform()->position() + Vector3{1.2f, 0, 0});
+    const Vector3 ground =
+        camera->WorldToScreenPoint(character->transform()->position() + Vector3{1.2f, 0, 0});
     const Engine::Color32 floor = At(frame, ground);
     EXPECT_NEAR(floor.r, floor.b, 12);
     EXPECT_NEAR(floor.g, floor.b, 12);

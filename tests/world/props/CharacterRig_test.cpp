@@ -25,7 +25,8 @@ protected:
         Engine::GameObject* ground = Engine::GameObject::Create("Ground");
         ground->AddComponent<Engine::MeshCollider>()->SetMesh(
             {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2});
-        character = Engine::Instantiate(*Engine::Templates::Get("PlayerCharacter"))->GetComponent<PlayerCharacter>();
+        character =
+            Engine::Instantiate(*Engine::Templates::Get("PlayerCharacter"))->GetComponent<PlayerCharacter>();
         arm = character->GetComponentInChildren<SpringArm>();
         // What possession does to the character's camera.
         character->GetCamera()->gameObject()->SetActive(true);

@@ -14,8 +14,8 @@ using Keltra::Props::SpringArm;
 
 namespace {
 
-// A character-like owner with a solid capsule and a camera rig: the arm's pivot sits inside the capsule, as on
-// the player character, so the owner's own collider is always under the sphere cast.
+// A character-like owner with a solid capsule and a camera rig: the arm's pivot sits inside the capsule, as
+// on the player character, so the owner's own collider is always under the sphere cast.
 class SpringArmTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
@@ -37,7 +37,8 @@ protected:
         Engine::Json owner = {
             {"name", "Owner"},
             {"components",
-             Engine::Json::array({{{"type", "CapsuleCollider"}, {"center", {0, 1, 0}}, {"radius", 0.4}, {"height", 2}}})},
+             Engine::Json::array(
+                 {{{"type", "CapsuleCollider"}, {"center", {0, 1, 0}}, {"radius", 0.4}, {"height", 2}}})},
             {"children", Engine::Json::array({rig})}};
         Engine::GameObject* go = Engine::Instantiate(*Engine::Template::FromJson(owner));
         return go->transform()->Find("Rig")->gameObject()->GetComponent<SpringArm>();
@@ -73,7 +74,8 @@ TEST_F(SpringArmTest, TheTargetStartsBehindThePivotAndFollowsTheControlRotation)
     Frames(1);
     const Engine::Quaternion control = Engine::Quaternion::Euler(45, 90, 0);
     EXPECT_LT(Engine::Quaternion::Angle(arm->targetObject()->rotation(), control), 0.01f);
-    EXPECT_LT(Engine::Quaternion::Angle(arm->transform()->rotation(), control * Engine::Quaternion::Euler(0, 10, 0)),
+    EXPECT_LT(Engine::Quaternion::Angle(arm->transform()->rotation(),
+                                        control * Engine::Quaternion::Euler(0, 10, 0)),
               0.01f);
     // Without collision checks the target rides on the arm at its full length.
     EXPECT_NEAR(ArmLengthNow(arm), 2, 1e-4f);
@@ -108,7 +110,8 @@ TEST_F(SpringArmTest, OnlyIgnoreSelfKeepsTheOwnersCapsuleFromShorteningTheArm) {
     Engine::Object::Destroy(ignoring->transform()->root()->gameObject());
     Frames(1);
 
-    SpringArm* hitting = MakeRig({{"checkCollision", true}, {"selfTransform", "Owner"}, {"ignoreSelf", false}});
+    SpringArm* hitting =
+        MakeRig({{"checkCollision", true}, {"selfTransform", "Owner"}, {"ignoreSelf", false}});
     RunSeconds(1.5);
     EXPECT_NEAR(ArmLengthNow(hitting), 0.4f, 0.01f);
 }
