@@ -1,6 +1,6 @@
 # Runs BIN with ARGS (a ;-list); checks the exit code (EXPECT_CODE, default 0), that every ;-separated text of
-# EXPECT appears on standard output (in order, each after the end of the one before), every regular expression of EXPECT_REGEX somewhere on it, and
-# EXPECT_ERR on standard error.
+# EXPECT appears on standard output in order (each after the end of the one before, so a repeat must be
+# printed again), every regular expression of EXPECT_REGEX somewhere on it, and EXPECT_ERR on standard error.
 # With ARGS2 the binary runs a second time, as a relaunch on the same saves, checked by EXPECT2 (in order).
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
 # the end. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
