@@ -1,5 +1,5 @@
 # Runs BIN with ARGS (a ;-list); checks the exit code (EXPECT_CODE, default 0), that every ;-separated text of
-# EXPECT appears on standard output (in order), every regular expression of EXPECT_REGEX somewhere on it, and
+# EXPECT appears on standard output (in order, each after the end of the one before), every regular expression of EXPECT_REGEX somewhere on it, and
 # EXPECT_ERR on standard error.
 # With ARGS2 the binary runs a second time, as a relaunch on the same saves, checked by EXPECT2 (in order).
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
@@ -26,6 +26,9 @@ function(expect_in_order out expected what)
     if(pos EQUAL -1)
       message(FATAL_ERROR "${what}: expected '${text}' (in order) on stdout:\n${out}")
     endif()
+    # Past the match, so an expected repeat must really be printed again.
+    string(LENGTH "${text}" len)
+    math(EXPR pos "${pos} + ${len}")
     string(SUBSTRING "${rest}" ${pos} -1 rest)
   endforeach()
 endfunction()
