@@ -32,4 +32,5 @@ struct OtherGameEvents {
     static constexpr const char* SteeringTypeChanged = "SteeringTypeChanged";
     static constexpr const char* AdvertisingRewardedVideoShown = "AdvertisingRewardedVideoShown";
     static constexpr const char* AdvertisingRewardedVideoRewarded = "AdvertisingRewardedVideoRewarded";
+    static constexpr const char* ApplicationExit = "ApplicationExit";
 };
