@@ -64,6 +64,7 @@ void GameSetup::Boot() {
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"StreamTestScene", "scenes/StreamTestScene.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
