@@ -146,24 +146,27 @@ void BM_SnapshotBuild(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(NavigationManager::GetAllNetworkNavPoints(network)->size()));
 }
 
+PathfindingManager::Result GreedySearch(const Lattice& lattice, const Query& q) {
+    return PathfindingManager::FindPathSync(q.start, q.end, lattice.provider.get());
+}
+
+// Counters come from one pass over every query, apart from the timed loop, so both searches report the same
+// set of queries whatever their iteration counts.
 void BM_GreedyFindPathSync(benchmark::State& state) {
     const Lattice& lattice = Lattices().at(static_cast<int>(state.range(0)));
     std::vector<Query> one;
     const auto& queries = QueriesOf(lattice, state.range(1) != 0, one);
-    double expanded = 0, length = 0, searches = 0;
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const Query& q = queries[next++ % queries.size()];
-        auto result = PathfindingManager::FindPathSync(q.start, q.end, lattice.provider.get());
-        state.PauseTiming();
+    double expanded = 0, length = 0;
+    for (const Query& q : queries) {
+        const auto result = GreedySearch(lattice, q);
         expanded += result.expanded;
         const IPathfindingPoint* start =
             PathfindingManager::GetClosestPointToPosition(q.start, lattice.provider->GetPoints());
         length += PathLength(start->GetPosition(), result.path);
-        ++searches;
-        state.ResumeTiming();
     }
-    Report(state, expanded, length, searches);
+    std::size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(GreedySearch(lattice, queries[next++ % queries.size()]));
+    Report(state, expanded, length, static_cast<double>(queries.size()));
 }
 
 struct FoundGoal {};
@@ -194,37 +197,43 @@ private:
     Vertex goal_;
 };
 
+struct AstarOutcome {
+    int expanded = 0;
+    float length = 0.0f;
+};
+
+AstarOutcome AstarSearch(const Lattice& lattice, const Query& q) {
+    const auto* points = lattice.provider->GetPoints();
+    const Vertex start = lattice.vertexOf.at(PathfindingManager::GetClosestPointToPosition(q.start, points));
+    const Vertex goal = lattice.vertexOf.at(PathfindingManager::GetClosestPointToPosition(q.end, points));
+    const std::size_t n = boost::num_vertices(lattice.graph);
+    std::vector<Vertex> predecessor(n);
+    std::vector<float> distance(n);
+    AstarOutcome outcome;
+    try {
+        boost::astar_search(lattice.graph, start, StraightDistance(&lattice.positions, goal),
+                            boost::predecessor_map(predecessor.data())
+                                .distance_map(distance.data())
+                                .visitor(GoalVisitor(goal, &outcome.expanded)));
+    } catch (const FoundGoal&) {
+    }
+    outcome.length = distance[goal];
+    return outcome;
+}
+
 void BM_BoostAstar(benchmark::State& state) {
     const Lattice& lattice = Lattices().at(static_cast<int>(state.range(0)));
     std::vector<Query> one;
     const auto& queries = QueriesOf(lattice, state.range(1) != 0, one);
-    const std::size_t n = boost::num_vertices(lattice.graph);
-    double expanded = 0, length = 0, searches = 0;
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const Query& q = queries[next++ % queries.size()];
-        const auto* points = lattice.provider->GetPoints();
-        const Vertex start =
-            lattice.vertexOf.at(PathfindingManager::GetClosestPointToPosition(q.start, points));
-        const Vertex goal = lattice.vertexOf.at(PathfindingManager::GetClosestPointToPosition(q.end, points));
-        std::vector<Vertex> predecessor(n);
-        std::vector<float> distance(n);
-        int examined = 0;
-        try {
-            boost::astar_search(lattice.graph, start, StraightDistance(&lattice.positions, goal),
-                                boost::predecessor_map(predecessor.data())
-                                    .distance_map(distance.data())
-                                    .visitor(GoalVisitor(goal, &examined)));
-        } catch (const FoundGoal&) {
-        }
-        benchmark::DoNotOptimize(predecessor.data());
-        state.PauseTiming();
-        expanded += examined;
-        length += distance[goal];
-        ++searches;
-        state.ResumeTiming();
+    double expanded = 0, length = 0;
+    for (const Query& q : queries) {
+        const AstarOutcome outcome = AstarSearch(lattice, q);
+        expanded += outcome.expanded;
+        length += outcome.length;
     }
-    Report(state, expanded, length, searches);
+    std::size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(AstarSearch(lattice, queries[next++ % queries.size()]));
+    Report(state, expanded, length, static_cast<double>(queries.size()));
 }
 
 void LatticeArgs(benchmark::internal::Benchmark* b) {

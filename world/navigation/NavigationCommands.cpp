@@ -26,6 +26,12 @@ bool ParseFloat(const std::string& text, float& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+std::string Format(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 std::string Format(const Engine::Vector3& v) {
     char text[96];
     std::snprintf(text, sizeof text, "(%g, %g, %g)", v.x, v.y, v.z);
@@ -61,7 +67,7 @@ void NavigationCommands::OnNavPoint(const Args& args) {
     commandsLog.Info(
         "nav.point " + network + " " + args[1] + ": valid=" + (valid ? "true" : "false") +
             " position=" + Format(NavigationManager::GetNavPointPositionByIndex(network, index)) +
-            " radius=" + std::to_string(NavigationManager::GetNavPointRadiusByIndex(network, index)) +
+            " radius=" + Format(NavigationManager::GetNavPointRadiusByIndex(network, index)) +
             " placed=" + (NavigationManager::IsNavPointLoadedByIndex(network, index) ? "true" : "false"),
         "nav.point");
 }

@@ -1,7 +1,6 @@
 #include "world/navigation/NavigationManager.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -12,6 +11,7 @@
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
 #include "framework/logs/Log.h"
+#include "world/map/MapManager.h"
 
 namespace Keltra::Navigation {
 
@@ -21,7 +21,6 @@ namespace {
 
 const Logs::Log navigationLog("NavigationManager");
 constexpr const char* kNavigationObjectName = "Navigation";
-constexpr float kCellSize = 100.0f;
 
 Engine::Handle<NavigationManager> instance;
 
@@ -72,12 +71,6 @@ void NavigationManager::OnDestroy() {
     isInstance_ = false;
 }
 
-Engine::Vector2Int NavigationManager::CellOf(const Engine::Vector3& position) {
-    // The map's cell rule: 100-unit cells centred on multiples of 100, halves to the even neighbour.
-    return {static_cast<int>(std::nearbyint(position.x / kCellSize)),
-            static_cast<int>(std::nearbyint(position.z / kCellSize))};
-}
-
 void NavigationManager::InitNavigation() {
     LoadSavedNavPointData();
 }
@@ -89,7 +82,7 @@ void NavigationManager::LoadSavedNavPointData() {
         NetworkPoints& points = navPointNetworks_[network];
         points.points.reserve(count);
         points.byIndex.reserve(count);
-        navPointNetworksGrid_[network];
+        navPointNetworksGrid_[network].reserve(static_cast<std::size_t>(MapManager::GetFragmentCount()));
     }
     for (sNavPoint& record : savedNavPoints) {
         NetworkPoints& network = navPointNetworks_[record.networkId];
@@ -102,7 +95,8 @@ void NavigationManager::LoadSavedNavPointData() {
         }
         record.navPointRef.Reset();
         network.byIndex.emplace(record.index, network.points.size());
-        navPointNetworksGrid_[record.networkId][CellOf(record.position)].push_back(record.index);
+        navPointNetworksGrid_[record.networkId][MapManager::PositionToMapFragment(record.position)].push_back(
+            record.index);
         network.points.push_back(std::move(record));
     }
     savedNavPoints.clear();

@@ -87,7 +87,6 @@ private:
     };
     using CellIndexes = std::unordered_map<Engine::Vector2Int, std::vector<uint32_t>>;
 
-    static Engine::Vector2Int CellOf(const Engine::Vector3& position);
     static sNavPoint* FindRecord(const std::string& network, uint32_t index);
 
     void InitNavigation();
