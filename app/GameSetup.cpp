@@ -19,6 +19,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "world/navigation/NavigationCommands.h"
 
 namespace Tolvaran {
 
@@ -70,6 +71,7 @@ void GameSetup::Boot() {
     Keltra::Commands::ScriptingCommands::Register();
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
+    Keltra::Navigation::NavigationCommands::Init();
     Engine::SceneManager::LoadScene(0);
 }
 
