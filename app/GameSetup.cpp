@@ -63,6 +63,7 @@ void GameSetup::Boot() {
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"TestPlayground", "scenes/TestPlayground.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
