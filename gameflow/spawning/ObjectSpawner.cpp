@@ -55,6 +55,7 @@ void ObjectSpawner::Awake() {
                     spawner->TrySpawn();
             });
         });
+        respawnTimer_->SetAutoReset(false);
     }
 #ifndef TOLVARAN_RELEASE
     valueName_ = "spawner." + gameObject()->name;

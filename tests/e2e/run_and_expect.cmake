@@ -4,7 +4,8 @@
 # With ARGS2 the binary runs a second time, as a relaunch on the same saves, checked by EXPECT2 (in order).
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
 # the end. FRESH_DIRS (folders separated by |) are emptied before the first run and at the end. With
-# SAME_OUTPUT the second run must print exactly what the first did. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
+# SAME_OUTPUT the second run must print exactly what the first did. EXPECT_FILE (relative to DATA_DIR)
+# must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
 if(NOT DEFINED EXPECT_CODE)
   set(EXPECT_CODE 0)
 endif()
