@@ -46,10 +46,12 @@ void ObjectSpawner::Awake() {
         totalChances = 0;
         for (const PossibleSpawn& s : possibleSpawns) totalChances += s.chance;
     }
-    if (respawnWhenDestroyed && respawnTime > 0) {
-        // The timer thread only queues the attempt; the handle makes it a no-op once the spawner is gone.
+    if (respawnWhenDestroyed) {
+        // The timer thread only queues the attempt; the handle makes it a no-op once the spawner is gone. A
+        // zero delay means the next frames, not a timer that refuses to exist.
         Engine::Handle<ObjectSpawner> self(this);
-        respawnTimer_ = std::make_unique<Engine::IntervalTimer>(respawnTime * 1000.0, [self] {
+        const double delayMs = std::max(1.0, static_cast<double>(respawnTime) * 1000.0);
+        respawnTimer_ = std::make_unique<Engine::IntervalTimer>(delayMs, [self] {
             MainThreads::MainThreadQueue::Enqueue([self] {
                 if (ObjectSpawner* spawner = self.Get(); spawner && !spawner->IsDestroyPending())
                     spawner->TrySpawn();

@@ -163,6 +163,12 @@ TEST_F(ObjectSpawnerTest, ADestroyedObjectIsReplacedRespawnTimeLater) {
     RunSeconds(0.2);
     EXPECT_EQ(CountProps(), 1);
     EXPECT_EQ(Value("spawner.Spawner"), "Prop");
+    // And again: the one-shot timer starts afresh for every loss.
+    Engine::Object::Destroy(spawner->spawnedObject.Get());
+    RunSeconds(2.9);
+    EXPECT_EQ(CountProps(), 0);
+    RunSeconds(0.2);
+    EXPECT_EQ(CountProps(), 1);
 }
 
 TEST_F(ObjectSpawnerTest, AnObstructedRespawnLeavesThePlaceEmptyForGood) {
