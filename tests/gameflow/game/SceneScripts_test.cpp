@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "framework/events/OtherGameEvents.h"
 #include "gameflow/game/AirfieldMissionsUnlock.h"
+#include "gameflow/game/AnimationSelector.h"
 #include "gameflow/game/CollisionEventCaller.h"
 #include "gameflow/game/IAirfieldProgress.h"
 #include "gameflow/game/MissionInfoTrigger.h"
@@ -183,6 +185,19 @@ TEST_F(SceneScriptsTest, AirfieldUnlockShowsItsObjectAtTheThreshold) {
     }
     IAirfieldProgress::Unregister(&progress);
     EXPECT_EQ(IAirfieldProgress::LastCompletedIndex(), -1);
+}
+
+TEST_F(SceneScriptsTest, AnimationSelectorPlaysItsStateWhenStarted) {
+    Engine::GameObject* prop = Engine::GameObject::Create("Prop");
+    auto* animator = prop->AddComponent<Engine::Animator>();
+    animator->SetController(Engine::AnimatorController::FromJson(Engine::Json::parse(R"({"layers": [{
+        "name": "Base", "defaultState": "Idle",
+        "states": [{"name": "Idle", "length": 1, "loop": true}, {"name": "Pose", "length": 1, "loop": true}]}]})")));
+    auto* selector = prop->AddComponent<WeaponSetScene::AnimationSelector>();
+    selector->animationName = "Pose";
+    Frames(2);
+    EXPECT_EQ(selector->animator.Get(), animator);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Pose"));
 }
 
 }  // namespace
