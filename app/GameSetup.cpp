@@ -65,6 +65,7 @@ void GameSetup::Boot() {
         {"Menu", "scenes/Menu.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
         {"StreamTestScene", "scenes/StreamTestScene.json", {}},
+        {"TestPlayground", "scenes/TestPlayground.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.

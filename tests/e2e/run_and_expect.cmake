@@ -5,7 +5,9 @@
 # FORBID_AFTER and FORBID: once FORBID_AFTER has appeared on standard output, FORBID must not appear again.
 # With REPEAT_SAME the binary runs ARGS again on an emptied DATA_DIR, and both runs must print the same.
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
-# the end. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
+# the end. FRESH_DIRS (folders separated by |) are emptied before the first run and at the end. With
+# SAME_OUTPUT the second run must print exactly what the first did. EXPECT_FILE (relative to DATA_DIR)
+# must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
 if(NOT DEFINED EXPECT_CODE)
   set(EXPECT_CODE 0)
 endif()
@@ -17,9 +19,13 @@ if(NOT xdg)
 endif()
 set(xdg "${xdg}/tolvaran-e2e-${tag}")
 set(ENV{XDG_DATA_HOME} "${xdg}")
+string(REPLACE "|" ";" FRESH_DIRS "${FRESH_DIRS}")
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
+foreach(dir IN LISTS FRESH_DIRS)
+  file(REMOVE_RECURSE "${dir}")
+endforeach()
 
 function(expect_in_order out expected what)
   set(rest "${out}")
@@ -79,8 +85,12 @@ foreach(text IN LISTS EXPECT_ERR)
   endif()
 endforeach()
 if(DEFINED ARGS2)
+  set(first "${out}")
   run_once("${ARGS2}")
   expect_in_order("${out}" "${EXPECT2}" "second run")
+  if(SAME_OUTPUT AND NOT first STREQUAL out)
+    message(FATAL_ERROR "the second run printed otherwise:\nfirst:\n${first}\nsecond:\n${out}")
+  endif()
 endif()
 file(REMOVE_RECURSE "${xdg}")
 
@@ -97,3 +107,6 @@ endif()
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
+foreach(dir IN LISTS FRESH_DIRS)
+  file(REMOVE_RECURSE "${dir}")
+endforeach()
