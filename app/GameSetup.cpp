@@ -19,6 +19,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "world/props/AutoParenting.h"
 
 namespace Tolvaran {
 
@@ -69,6 +70,7 @@ void GameSetup::Boot() {
     Keltra::Commands::ScriptingCommands::Register();
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
+    Keltra::Props::AutoParenting::RegisterCommand();
     Engine::SceneManager::LoadScene(0);
 }
 
