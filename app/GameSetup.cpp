@@ -20,6 +20,7 @@
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
 #include "world/navigation/NavigationCommands.h"
+#include "world/props/AutoParenting.h"
 
 namespace Tolvaran {
 
@@ -73,6 +74,7 @@ void GameSetup::Boot() {
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Navigation::NavigationCommands::Init();
+    Keltra::Props::AutoParenting::RegisterCommand();
     Engine::SceneManager::LoadScene(0);
 }
 
