@@ -7,6 +7,7 @@
 #include "framework/assetloading/SpawnObjectCommand.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/GameLayers.h"
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandConsole.h"
@@ -19,6 +20,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "vehicles/wheeled/VehicleCommands.h"
 
 namespace Tolvaran {
 
@@ -53,6 +55,8 @@ std::vector<InitializationManager::Hook> StartupHooks() {
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
+    // Content names its layers, so they exist before the first scene.
+    Keltra::Helpers::GameLayers::Init();
     // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game
     // manager's "Setup", the menu and the game scenes.
     Engine::SceneManager::SetBuildList({
@@ -63,12 +67,14 @@ void GameSetup::Boot() {
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"DriveTest", "scenes/DriveTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
     Keltra::Commands::ScriptingCommands::Register();
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
+    Keltra::Vehicles::VehicleCommands::Register();
     Engine::SceneManager::LoadScene(0);
 }
 
