@@ -21,6 +21,7 @@
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
 #include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
 
 namespace Tolvaran {
 
@@ -67,6 +68,7 @@ void GameSetup::Boot() {
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"StreamTestScene", "scenes/StreamTestScene.json", {}},
         {"DriveTest", "scenes/DriveTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
@@ -74,6 +76,7 @@ void GameSetup::Boot() {
     Keltra::Commands::ScriptingCommands::Register();
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
+    Keltra::Navigation::NavigationCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
     Engine::SceneManager::LoadScene(0);
 }
