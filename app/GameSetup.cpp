@@ -7,6 +7,7 @@
 #include "framework/assetloading/SpawnObjectCommand.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/GameLayers.h"
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandConsole.h"
@@ -19,6 +20,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "vehicles/wheeled/VehicleCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/props/AutoParenting.h"
 
@@ -55,6 +57,8 @@ std::vector<InitializationManager::Hook> StartupHooks() {
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
+    // Content names its layers, so they exist before the first scene.
+    Keltra::Helpers::GameLayers::Init();
     // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game
     // manager's "Setup", the menu and the game scenes.
     Engine::SceneManager::SetBuildList({
@@ -67,6 +71,7 @@ void GameSetup::Boot() {
         {"TestScene", "scenes/TestScene.json", {}},
         {"StreamTestScene", "scenes/StreamTestScene.json", {}},
         {"TestPlayground", "scenes/TestPlayground.json", {}},
+        {"DriveTest", "scenes/DriveTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
@@ -75,6 +80,7 @@ void GameSetup::Boot() {
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Navigation::NavigationCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
+    Keltra::Vehicles::VehicleCommands::Register();
     Engine::SceneManager::LoadScene(0);
 }
 

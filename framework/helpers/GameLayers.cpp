@@ -1,0 +1,24 @@
+#include "framework/helpers/GameLayers.h"
+
+#include "engine/physics/LayerMask.h"
+
+namespace Keltra::Helpers {
+
+namespace {
+struct LayerRow {
+    int layer;
+    const char* name;
+};
+
+// Scenery that cars and walkers stand on, and every collider of a vehicle.
+constexpr LayerRow kLayers[] = {
+    {GameLayers::Ground, "Ground"},
+    {GameLayers::Vehicle, "Vehicle"},
+};
+}  // namespace
+
+void GameLayers::Init() {
+    for (const LayerRow& row : kLayers) Engine::LayerMask::SetLayerName(row.layer, row.name);
+}
+
+}  // namespace Keltra::Helpers

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Keltra::Helpers {
+
+// The game's own object layers, named once at start-up so content and queries can use the names. A module
+// that needs a layer adds its row to the table in GameLayers.cpp.
+class GameLayers {
+public:
+    static constexpr int Ground = 8;
+    static constexpr int Vehicle = 9;
+
+    // Names every layer of the table.
+    static void Init();
+};
+
+}  // namespace Keltra::Helpers
