@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/storage/Storage.h"
 #include "framework/assetloading/AssetManager.h"
 #include "framework/assetloading/SpawnObjectCommand.h"
@@ -48,11 +49,20 @@ std::vector<InitializationManager::Hook> StartupHooks() {
     };
 }
 
+// The game's named render and physics layers; the city's templates and the camera settings use the names.
+void NameGameLayers() {
+    static const std::pair<int, const char*> kLayers[] = {
+        {8, "Ground"}, {10, "Buildings"}, {11, "StreetProps"}, {12, "Foliage"}, {13, "Clutter"},
+    };
+    for (const auto& [layer, name] : kLayers) Engine::LayerMask::SetLayerName(layer, name);
+}
+
 }  // namespace
 
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
+    NameGameLayers();
     // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game
     // manager's "Setup", the menu and the game scenes.
     Engine::SceneManager::SetBuildList({
@@ -62,6 +72,7 @@ void GameSetup::Boot() {
         {"Preload", "scenes/Preload.json", {}},
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
+        {"NewCity", "scenes/NewCity.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
