@@ -74,6 +74,7 @@ void GameSetup::Boot() {
         {"Menu", "scenes/Menu.json", {}},
         {"NewCity", "scenes/NewCity.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"StreamTestScene", "scenes/StreamTestScene.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.

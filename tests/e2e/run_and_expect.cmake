@@ -1,7 +1,9 @@
 # Runs BIN with ARGS (a ;-list); checks the exit code (EXPECT_CODE, default 0), that every ;-separated text of
-# EXPECT appears on standard output (in order), every regular expression of EXPECT_REGEX somewhere on it, and
+# EXPECT appears on standard output (in order, each after the end of the one before), every regular expression of EXPECT_REGEX somewhere on it, and
 # EXPECT_ERR on standard error.
 # With ARGS2 the binary runs a second time, as a relaunch on the same saves, checked by EXPECT2 (in order).
+# FORBID_AFTER and FORBID: once FORBID_AFTER has appeared on standard output, FORBID must not appear again.
+# With REPEAT_SAME the binary runs ARGS again on an emptied DATA_DIR, and both runs must print the same.
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
 # the end. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
 if(NOT DEFINED EXPECT_CODE)
@@ -26,6 +28,9 @@ function(expect_in_order out expected what)
     if(pos EQUAL -1)
       message(FATAL_ERROR "${what}: expected '${text}' (in order) on stdout:\n${out}")
     endif()
+    # Past the match, so an expected repeat must really be printed again.
+    string(LENGTH "${text}" len)
+    math(EXPR pos "${pos} + ${len}")
     string(SUBSTRING "${rest}" ${pos} -1 rest)
   endforeach()
 endfunction()
@@ -47,6 +52,26 @@ foreach(regex IN LISTS EXPECT_REGEX)
     message(FATAL_ERROR "expected a match of '${regex}' on stdout:\n${out}")
   endif()
 endforeach()
+if(DEFINED FORBID_AFTER)
+  string(FIND "${out}" "${FORBID_AFTER}" pos)
+  if(NOT pos EQUAL -1)
+    string(SUBSTRING "${out}" ${pos} -1 rest)
+    string(FIND "${rest}" "${FORBID}" late)
+    if(NOT late EQUAL -1)
+      message(FATAL_ERROR "'${FORBID}' after '${FORBID_AFTER}' on stdout:\n${out}")
+    endif()
+  endif()
+endif()
+if(REPEAT_SAME)
+  set(first "${out}")
+  if(DEFINED DATA_DIR)
+    file(REMOVE_RECURSE "${DATA_DIR}")
+  endif()
+  run_once("${ARGS}")
+  if(NOT out STREQUAL first)
+    message(FATAL_ERROR "two runs printed differently:\n--- first\n${first}\n--- second\n${out}")
+  endif()
+endif()
 foreach(text IN LISTS EXPECT_ERR)
   string(FIND "${err}" "${text}" pos)
   if(pos EQUAL -1)
