@@ -68,6 +68,7 @@ void GameSetup::Boot() {
         {"Preload", "scenes/Preload.json", {}},
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
+        {"NewCity", "scenes/NewCity.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
         {"StreamTestScene", "scenes/StreamTestScene.json", {}},
         {"TestPlayground", "scenes/TestPlayground.json", {}},
