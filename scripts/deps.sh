@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config
       libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev nlohmann-json3-dev
       libimgui-dev libstb-dev fonts-dejavu-core
-      libgtest-dev libgmock-dev libbenchmark-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
       xvfb xauth libgl1-mesa-dri)
 missing=()
 for p in "${pkgs[@]}"; do
