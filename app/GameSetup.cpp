@@ -63,6 +63,7 @@ void GameSetup::Boot() {
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"StreamTestScene", "scenes/StreamTestScene.json", {}},
         {"TestPlayground", "scenes/TestPlayground.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());

@@ -271,6 +271,21 @@ TEST_F(SoundManagerTest, MenuInACarReturnsToTheRadioAndOnFootStops) {
     EXPECT_EQ(SoundManager::CurrentMusicType(), "Menu");
 }
 
+TEST_F(SoundManagerTest, MenuOpenedInTheLastSecondOfARadioTrackPlaysTheMenuMusic) {
+    StartManager();
+    Raise(GameEvent::EnteredVehicle);
+    ASSERT_GE(FramesUntil([] { return !SoundManager::IsChangingMusic(); }), 0);
+    // The radio track ends during the menu's fade-out: its timer must not win over the menu.
+    RunSeconds(0.3);
+    Raise(GameEvent::MenuShown);
+    EXPECT_EQ(SoundManager::NextMusicInterval(), 0.0);
+    ASSERT_GE(FramesUntil([] { return !SoundManager::IsChangingMusic(); }), 0);
+    RunSeconds(1.0);
+    EXPECT_EQ(SoundManager::CurrentMusicType(), "Menu");
+    EXPECT_EQ(SoundManager::CurrentMusicClip(), menu.get());
+    EXPECT_DOUBLE_EQ(SoundManager::NextMusicInterval(), 4999.0);
+}
+
 TEST_F(SoundManagerTest, LoadingAGameSceneStopsTheMusic) {
     StartManager();
     EventSystem::CallEvent(GameEvent::PlayMusic, EventArgs<std::string>("Menu"));
