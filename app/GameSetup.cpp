@@ -19,6 +19,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
 
 namespace Tolvaran {
@@ -71,6 +72,7 @@ void GameSetup::Boot() {
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
+    Keltra::Pickups::PickupCommands::Init();
     Engine::SceneManager::LoadScene(0);
 }
 
