@@ -7,6 +7,7 @@
 #include "framework/assetloading/SpawnObjectCommand.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/GameLayers.h"
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandConsole.h"
@@ -19,8 +20,16 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
+#include "services/advertising/AdvertisingCommands.h"
+#include "services/advertising/AdvertisingSystem.h"
+#include "services/advertising/DisableSoundOnAd.h"
+#include "services/consent/AnrSupervisor.h"
+#include "services/consent/ConsentCommands.h"
+#include "services/consent/ConsentSceneScript.h"
 
 namespace Tolvaran {
 
@@ -42,11 +51,16 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
         {InitializeAttribute(0), "MapLoadDebug::Init", &Keltra::Debugging::MapLoadDebug::Init},
         {InitializeAttribute(0), "VehicleDebug::Init", &Keltra::Debugging::VehicleDebug::Init},
+        {InitializeAttribute(0), "DisableSoundOnAd::Init",
+         &Keltra::AdvertisingSystems::DisableSoundOnAd::Init},
         {InitializeAttribute(0), "AccessPattern::Init", &Keltra::Commands::AccessPattern::Init},
         {InitializeAttribute(0), "AssetManager::Init", &Keltra::AssetLoading::AssetManager::Init},
         {InitializeAttribute(0), "EquipmentManager::Init", &Keltra::Equipment::EquipmentManager::Init},
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
+        {InitializeAttribute(0), "AnrSupervisor::Init", &Keltra::AnrSupervising::AnrSupervisor::Init},
+        {InitializeAttribute(1), "AdvertisingSystem::Init",
+         &Keltra::AdvertisingSystems::AdvertisingSystem::Init},
     };
 }
 
@@ -55,8 +69,10 @@ std::vector<InitializationManager::Hook> StartupHooks() {
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
-    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game
-    // manager's "Setup", the menu and the game scenes.
+    // Content names its layers, so they exist before the first scene.
+    Keltra::Helpers::GameLayers::Init();
+    // 0 start, 1 initialization, 2 consent (goes on to 3), 3 preload, then the game manager's "Setup", the
+    // menu and the game scenes.
     Engine::SceneManager::SetBuildList({
         {"Start", "scenes/Start.json", {}},
         {"Init", "scenes/Init.json", {}},
@@ -64,15 +80,26 @@ void GameSetup::Boot() {
         {"Preload", "scenes/Preload.json", {}},
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
+        {"NewCity", "scenes/NewCity.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"StreamTestScene", "scenes/StreamTestScene.json", {}},
+        {"TestPlayground", "scenes/TestPlayground.json", {}},
+        {"DriveTest", "scenes/DriveTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
     Keltra::Commands::ScriptingCommands::Register();
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
+    Keltra::Navigation::NavigationCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
+    Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Consent::ConsentCommands::Register();
+    Keltra::AdvertisingSystems::AdvertisingCommands::Register();
+    using Keltra::Consent::ConsentSceneScript;
+    ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
+                                                      : ConsentSceneScript::Mode::Pass);
     Engine::SceneManager::LoadScene(0);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// Event names outside the GameEvent catalogue that cross subsystems or that the framework raises. The Part of
-// the module that raises each one defines its payload; they are collected here so both sides spell them
-// alike.
+// Event names outside the GameEvent catalogue that cross subsystems or that the framework raises. The module
+// that raises each one defines its payload; they are collected here so both sides spell them alike.
 struct OtherGameEvents {
     static constexpr const char* InitializationCompleted = "InitializationCompleted";
+    // EventArgs<std::string>: the scene whose load was refused or failed.
+    static constexpr const char* GameSceneLoadFailed = "GameSceneLoadFailed";
     static constexpr const char* CurrencyRegistered = "CurrencyRegistered";
     static constexpr const char* CurrencyUpdated = "CurrencyUpdated";
     static constexpr const char* EnableInteraction = "EnableInteraction";
@@ -31,4 +32,5 @@ struct OtherGameEvents {
     static constexpr const char* SteeringTypeChanged = "SteeringTypeChanged";
     static constexpr const char* AdvertisingRewardedVideoShown = "AdvertisingRewardedVideoShown";
     static constexpr const char* AdvertisingRewardedVideoRewarded = "AdvertisingRewardedVideoRewarded";
+    static constexpr const char* ApplicationExit = "ApplicationExit";
 };
