@@ -85,8 +85,8 @@ protected:
 
     void SetUp() override {
         RuntimeTest::SetUp();
-        Keltra::AssetLoading::AssetManager::ResetForTests();
-        PerformanceManager::ResetForTests();
+        Keltra::AssetLoading::AssetManager::ResetForTesting();
+        PerformanceManager::ResetForTesting();
         Keltra::AssetLoading::AssetManager::Init();
         ASSERT_TRUE(runtime->RunUntil([] { return Engine::Assets::IsInitialized(); }, 30));
         Frames(2);
@@ -98,8 +98,8 @@ protected:
     void TearDown() override {
         Keltra::Events::EventSystem::RemoveRaiseObserver(observer);
         RuntimeTest::TearDown();
-        Keltra::AssetLoading::AssetManager::ResetForTests();
-        PerformanceManager::ResetForTests();
+        Keltra::AssetLoading::AssetManager::ResetForTesting();
+        PerformanceManager::ResetForTesting();
     }
 
     static Engine::Vector3 CentreOf(Cell cell) {

@@ -19,14 +19,14 @@ class ExplosivesTest : public PropsTest::PropsTest {
 protected:
     void SetUp() override {
         PropsTest::SetUp();
-        PoolManager::ResetForTests();
+        PoolManager::ResetForTesting();
         auto* pools = Engine::GameObject::Create("PoolManager")->AddComponent<PoolManager>();
         pools->defaultPooledObjects.push_back({"grenade", 1, {"Grenade"}});
         Frames(1);
     }
     void TearDown() override {
         RuntimeTest::TearDown();
-        PoolManager::ResetForTests();
+        PoolManager::ResetForTesting();
     }
     // Taken from the pool and thrown from `at` with `velocity`, the way the combat logic does it.
     Grenade* Throw(Vector3 at, Vector3 velocity = {}) {
