@@ -22,6 +22,13 @@
 #include "gameflow/equipment/EquipmentManager.h"
 #include "vehicles/wheeled/VehicleCommands.h"
 #include "world/navigation/NavigationCommands.h"
+#include "world/props/AutoParenting.h"
+#include "services/advertising/AdvertisingCommands.h"
+#include "services/advertising/AdvertisingSystem.h"
+#include "services/advertising/DisableSoundOnAd.h"
+#include "services/consent/AnrSupervisor.h"
+#include "services/consent/ConsentCommands.h"
+#include "services/consent/ConsentSceneScript.h"
 
 namespace Tolvaran {
 
@@ -43,11 +50,16 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
         {InitializeAttribute(0), "MapLoadDebug::Init", &Keltra::Debugging::MapLoadDebug::Init},
         {InitializeAttribute(0), "VehicleDebug::Init", &Keltra::Debugging::VehicleDebug::Init},
+        {InitializeAttribute(0), "DisableSoundOnAd::Init",
+         &Keltra::AdvertisingSystems::DisableSoundOnAd::Init},
         {InitializeAttribute(0), "AccessPattern::Init", &Keltra::Commands::AccessPattern::Init},
         {InitializeAttribute(0), "AssetManager::Init", &Keltra::AssetLoading::AssetManager::Init},
         {InitializeAttribute(0), "EquipmentManager::Init", &Keltra::Equipment::EquipmentManager::Init},
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
+        {InitializeAttribute(0), "AnrSupervisor::Init", &Keltra::AnrSupervising::AnrSupervisor::Init},
+        {InitializeAttribute(1), "AdvertisingSystem::Init",
+         &Keltra::AdvertisingSystems::AdvertisingSystem::Init},
     };
 }
 
@@ -58,8 +70,8 @@ void GameSetup::Boot() {
     Engine::InstallSceneLoader();
     // Content names its layers, so they exist before the first scene.
     Keltra::Helpers::GameLayers::Init();
-    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game
-    // manager's "Setup", the menu and the game scenes.
+    // 0 start, 1 initialization, 2 consent (goes on to 3), 3 preload, then the game manager's "Setup", the
+    // menu and the game scenes.
     Engine::SceneManager::SetBuildList({
         {"Start", "scenes/Start.json", {}},
         {"Init", "scenes/Init.json", {}},
@@ -67,8 +79,10 @@ void GameSetup::Boot() {
         {"Preload", "scenes/Preload.json", {}},
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
+        {"NewCity", "scenes/NewCity.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
         {"StreamTestScene", "scenes/StreamTestScene.json", {}},
+        {"TestPlayground", "scenes/TestPlayground.json", {}},
         {"DriveTest", "scenes/DriveTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
@@ -77,7 +91,13 @@ void GameSetup::Boot() {
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Navigation::NavigationCommands::Init();
+    Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Consent::ConsentCommands::Register();
+    Keltra::AdvertisingSystems::AdvertisingCommands::Register();
+    using Keltra::Consent::ConsentSceneScript;
+    ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
+                                                      : ConsentSceneScript::Mode::Pass);
     Engine::SceneManager::LoadScene(0);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/data/Template.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -104,7 +105,17 @@ std::shared_ptr<Template> Template::LoadFile(const std::string& path) {
 
 std::string ContentPath(const std::string& relative) {
     if (!relative.empty() && relative[0] == '/') return relative;
-    return std::string(TOLVARAN_CONTENT_DIR) + "/" + relative;
+    const std::string authored = std::string(TOLVARAN_CONTENT_DIR) + "/" + relative;
+    // What content/ does not hold may have been generated into the build folder (the city, its textures).
+    std::error_code ec;
+    if (relative.empty() || std::filesystem::exists(authored, ec)) return authored;
+    const std::string generated = GeneratedContentPath(relative);
+    if (std::filesystem::exists(generated, ec)) return generated;
+    return authored;
+}
+
+std::string GeneratedContentPath(const std::string& relative) {
+    return std::string(TOLVARAN_BUILD_DIR) + "/content/" + relative;
 }
 
 namespace {

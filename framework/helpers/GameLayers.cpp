@@ -14,6 +14,11 @@ struct LayerRow {
 constexpr LayerRow kLayers[] = {
     {GameLayers::Ground, "Ground"},
     {GameLayers::Vehicle, "Vehicle"},
+    // The city's scenery by detail layer, so culling distances can tell them apart.
+    {GameLayers::Buildings, "Buildings"},
+    {GameLayers::StreetProps, "StreetProps"},
+    {GameLayers::Foliage, "Foliage"},
+    {GameLayers::Clutter, "Clutter"},
 };
 }  // namespace
 

@@ -8,6 +8,10 @@ class GameLayers {
 public:
     static constexpr int Ground = 8;
     static constexpr int Vehicle = 9;
+    static constexpr int Buildings = 10;
+    static constexpr int StreetProps = 11;
+    static constexpr int Foliage = 12;
+    static constexpr int Clutter = 13;
 
     // Names every layer of the table.
     static void Init();
