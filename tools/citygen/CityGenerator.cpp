@@ -355,27 +355,26 @@ private:
         objects.push_back(Json{{"name", "CameraSettings"},
                                {"components", Json::array({Json{{"type", "CameraSettingsManager"},
                                                                 {"layersWithCullDistances", distances}}})}});
-        // Until the map streams, the game places the player here (its no-map path).
-        objects.push_back(
-            Json{{"name", "SpawnPoints"},
-                 {"children",
-                  Json::array({Json{{"name", "Spawn_0_0"},
-                                    {"position", V(SafeSpawn(0, 0))},
-                                    {"components", Json::array({Json{{"type", "PlayerSpawnPoint"}}})}}})}});
+        // Cells -3..3 stream around the player: layers 3 to 0 by distance, the outer ring unloaded.
+        objects.push_back(Json{{"name", "MapManager"},
+                               {"components", Json::array({Json{{"type", "MapManager"}, {"fragmentLoadRadius", 2}, {"loadOnStart", false}}})}});
         Json cityCells = Json::array();
         for (const CellContent& c : cells) {
-            const Vec3 centre{c.x * L_.cellSize, 0, c.y * L_.cellSize};
-            Json children = Json::array();
-            for (const auto& [layer, elements] : c.layers)
-                for (const Element& e : elements) {
-                    Json o{{"template", "City/" + e.prefabPath}};
-                    o["position"] = V(e.position.x - centre.x, e.position.y, e.position.z - centre.z);
-                    if (e.yaw != 0) o["rotation"] = V(0, e.yaw, 0);
-                    children.push_back(o);
-                }
-            cityCells.push_back(Json{{"name", "Cell_" + std::to_string(c.x) + "_" + std::to_string(c.y)},
-                                     {"position", V(centre)},
-                                     {"children", children}});
+            Json layers = Json::array();
+            for (const auto& [layer, elements] : c.layers) {
+                Json list = Json::array();
+                for (const Element& e : elements)
+                    list.push_back(Json{{"prefabPath", "City/" + e.prefabPath},
+                                        {"position", V(e.position)},
+                                        {"rotation", V(0, e.yaw, 0)},
+                                        {"scale", V(1, 1, 1)}});
+                layers.push_back(Json{{"detailLayer", layer}, {"elements", list}});
+            }
+            Json fragment{{"type", "MapFragment"}, {"safeSpawnPosition", V(L_.safeSpawn)}, {"elementLayers", layers}};
+            cityCells.push_back(Json{{"name", "MapFragment_" + std::to_string(c.x) + "_" + std::to_string(c.y)},
+                                     {"active", false},
+                                     {"position", V(c.x * L_.cellSize, 0, c.y * L_.cellSize)},
+                                     {"components", Json::array({fragment})}});
         }
         objects.push_back(Json{{"name", "City"}, {"children", cityCells}});
         Json sites = Json::array();
