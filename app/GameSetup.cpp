@@ -2,12 +2,12 @@
 
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
-#include "engine/physics/LayerMask.h"
 #include "engine/storage/Storage.h"
 #include "framework/assetloading/AssetManager.h"
 #include "framework/assetloading/SpawnObjectCommand.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/GameLayers.h"
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandConsole.h"
@@ -20,6 +20,15 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
+#include "world/props/AutoParenting.h"
+#include "services/advertising/AdvertisingCommands.h"
+#include "services/advertising/AdvertisingSystem.h"
+#include "services/advertising/DisableSoundOnAd.h"
+#include "services/consent/AnrSupervisor.h"
+#include "services/consent/ConsentCommands.h"
+#include "services/consent/ConsentSceneScript.h"
 
 namespace Tolvaran {
 
@@ -41,20 +50,17 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
         {InitializeAttribute(0), "MapLoadDebug::Init", &Keltra::Debugging::MapLoadDebug::Init},
         {InitializeAttribute(0), "VehicleDebug::Init", &Keltra::Debugging::VehicleDebug::Init},
+        {InitializeAttribute(0), "DisableSoundOnAd::Init",
+         &Keltra::AdvertisingSystems::DisableSoundOnAd::Init},
         {InitializeAttribute(0), "AccessPattern::Init", &Keltra::Commands::AccessPattern::Init},
         {InitializeAttribute(0), "AssetManager::Init", &Keltra::AssetLoading::AssetManager::Init},
         {InitializeAttribute(0), "EquipmentManager::Init", &Keltra::Equipment::EquipmentManager::Init},
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
+        {InitializeAttribute(0), "AnrSupervisor::Init", &Keltra::AnrSupervising::AnrSupervisor::Init},
+        {InitializeAttribute(1), "AdvertisingSystem::Init",
+         &Keltra::AdvertisingSystems::AdvertisingSystem::Init},
     };
-}
-
-// The game's named render and physics layers; the city's templates and the camera settings use the names.
-void NameGameLayers() {
-    static const std::pair<int, const char*> kLayers[] = {
-        {8, "Ground"}, {10, "Buildings"}, {11, "StreetProps"}, {12, "Foliage"}, {13, "Clutter"},
-    };
-    for (const auto& [layer, name] : kLayers) Engine::LayerMask::SetLayerName(layer, name);
 }
 
 }  // namespace
@@ -62,9 +68,10 @@ void NameGameLayers() {
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
     Engine::InstallSceneLoader();
-    NameGameLayers();
-    // 0 start, 1 initialization, 2 consent (a placeholder that goes on to 3), 3 preload, then the game
-    // manager's "Setup", the menu and the game scenes.
+    // Content names its layers, so they exist before the first scene.
+    Keltra::Helpers::GameLayers::Init();
+    // 0 start, 1 initialization, 2 consent (goes on to 3), 3 preload, then the game manager's "Setup", the
+    // menu and the game scenes.
     Engine::SceneManager::SetBuildList({
         {"Start", "scenes/Start.json", {}},
         {"Init", "scenes/Init.json", {}},
@@ -75,12 +82,22 @@ void GameSetup::Boot() {
         {"NewCity", "scenes/NewCity.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
         {"StreamTestScene", "scenes/StreamTestScene.json", {}},
+        {"TestPlayground", "scenes/TestPlayground.json", {}},
+        {"DriveTest", "scenes/DriveTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
     Keltra::Commands::ScriptingCommands::Register();
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
+    Keltra::Navigation::NavigationCommands::Init();
+    Keltra::Props::AutoParenting::RegisterCommand();
+    Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Consent::ConsentCommands::Register();
+    Keltra::AdvertisingSystems::AdvertisingCommands::Register();
+    using Keltra::Consent::ConsentSceneScript;
+    ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
+                                                      : ConsentSceneScript::Mode::Pass);
     Engine::SceneManager::LoadScene(0);
 }
 

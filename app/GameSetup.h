@@ -9,6 +9,9 @@ public:
     struct Config {
         bool headless = true;
         std::string dataDir;
+        // Show the consent window when the player has not agreed yet; without, the consent scene goes on at
+        // once and stores nothing.
+        bool askForConsent = true;
     };
     explicit GameSetup(Config config) : config_(std::move(config)) {}
     void Boot();

@@ -34,6 +34,8 @@ const char* kUsage =
     "  --script FILE       run console commands from FILE: lines 'FRAME COMMAND...' or\n"
     "                      'after EVENT [+N] COMMAND...' ('#' starts a comment)\n"
     "  --trace-events      print every raised event name\n"
+    "  --consent ask|pass  ask: the consent window until the player agrees (windowed default); pass: go on\n"
+    "                      at once, storing nothing (headless default); development builds only\n"
     "  --screenshot FILE   write the frame given by --at-frame (default 1) to a PNG file and go on\n"
     "  --at-frame N        the frame of --screenshot (1 is the first frame)\n"
     "  --help              show this text\n";
@@ -47,6 +49,7 @@ struct Options {
     std::vector<std::string> exec;
     std::vector<std::string> scripts;
     bool traceEvents = false;
+    std::optional<bool> askForConsent;
     std::string screenshot;
     long atFrame = 1;
     bool atFrameGiven = false;
@@ -102,7 +105,11 @@ Options ParseArgs(int argc, char** argv) {
             o.scripts.push_back(next());
         else if (a == "--trace-events")
             o.traceEvents = true;
-        else if (a == "--screenshot") {
+        else if (a == "--consent") {
+            const std::string mode = next();
+            if (mode != "ask" && mode != "pass") Fail("--consent takes ask or pass, not '" + mode + "'");
+            o.askForConsent = mode == "ask";
+        } else if (a == "--screenshot") {
             o.screenshot = next();
             if (o.screenshot.empty()) Fail("--screenshot needs a file name");
         } else if (a == "--at-frame") {
@@ -131,6 +138,16 @@ void InstallScripting(const Options& o) {
 #else
     if (o.traceEvents || !o.exec.empty() || !o.scripts.empty())
         std::puts("Console commands and event tracing are not part of release builds: ignored.");
+#endif
+}
+
+// Release builds always ask; development runs choose, headless ones passing by unless told to ask.
+bool AskForConsent(const Options& o) {
+#ifndef TOLVARAN_RELEASE
+    return o.askForConsent.value_or(!o.headless);
+#else
+    if (o.askForConsent) std::puts("--consent is not part of release builds: ignored.");
+    return true;
 #endif
 }
 
@@ -181,7 +198,7 @@ int main(int argc, char** argv) {
         if (!opts.screenshot.empty())
             renderer.RequestScreenshot(opts.screenshot, static_cast<int>(opts.atFrame));
         InstallScripting(opts);
-        Tolvaran::GameSetup setup({opts.headless, opts.dataDir});
+        Tolvaran::GameSetup setup({opts.headless, opts.dataDir, AskForConsent(opts)});
         setup.Boot();
 
         long frame = 0;

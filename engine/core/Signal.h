@@ -108,8 +108,11 @@ private:
         return k;
     }
     void Add(Conn c) {
-        for (auto& e : conns_)
+        for (auto& e : conns_) {
+            // A new object may live at a destroyed one's address: the dead connection is not this one.
+            if (!e.removed && !e.Alive()) e.removed = true;
             if (!e.removed && e.key == c.key) return;
+        }
         conns_.push_back(std::move(c));
     }
     void Remove(const ConnKey& key) {

@@ -40,6 +40,7 @@ public:
     static void NotifyFocus(bool focused);
     static const char* platform() { return "Linux"; }
     static const char* version() { return "1.0"; }
+    static const char* productName() { return "Tolvaran"; }
 };
 
 }  // namespace Engine

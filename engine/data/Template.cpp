@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/physics/LayerMask.h"
 
 namespace Engine {
 
@@ -226,7 +227,18 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene* scene, LoadCont
                     : GameObject::Create(j.value("name", "GameObject"), scene);
     }
     if (j.contains("tag")) go->tag = j["tag"].get<std::string>();
-    if (j.contains("layer")) go->layer = j["layer"].get<int>();
+    if (auto lk = j.find("layer"); lk != j.end()) {
+        if (lk->is_number_integer()) {
+            go->layer = lk->get<int>();
+        } else if (lk->is_string()) {
+            // Named layers are the game's own, named at start-up.
+            const int layer = LayerMask::NameToLayer(lk->get<std::string>());
+            if (layer >= 0)
+                go->layer = layer;
+            else
+                EngineLog::Error("Unknown layer '" + lk->get<std::string>() + "' on '" + go->name + "'");
+        }
+    }
     if (j.contains("active") && !j["active"].get<bool>()) go->SetActive(false);
     ApplyTransform(j, go, ctx);
     BuildComponents(j, go, ctx);

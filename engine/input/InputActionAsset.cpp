@@ -104,7 +104,14 @@ public:
             for (const Json& a : data["actions"]) Action(*map, a);
         else
             Error("map \"" + name + "\": \"actions\" must be an array");
-        map->Enable();
+        bool enabled = true;
+        if (data.contains("enabled")) {
+            if (data["enabled"].is_boolean())
+                enabled = data["enabled"].get<bool>();
+            else
+                Error("map \"" + name + "\": \"enabled\" must be true or false");
+        }
+        if (enabled) map->Enable();
         maps.push_back(std::move(map));
     }
 

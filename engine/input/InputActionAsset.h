@@ -16,7 +16,8 @@ class InputDevices;
 //     {"name":"move","type":"value","bindings":[
 //         {"composite":"2DVector","up":"keyboard/w","down":"keyboard/s","left":"keyboard/a","right":"keyboard/d"},
 //         "gamepad/leftStick"]}]}]}
-// Maps start enabled. A faulty map, action or binding is reported and left out; the rest loads.
+// Maps start enabled unless they say "enabled": false. A faulty map, action or binding is reported and left
+// out; the rest loads.
 class InputActionAsset {
 public:
     static std::unique_ptr<InputActionAsset> FromJson(const nlohmann::json& data, const std::string& source,

@@ -1,5 +1,6 @@
 #include "framework/helpers/SceneHelper.h"
 
+#include "engine/core/StaticResets.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
 #include "framework/events/OtherGameEvents.h"
@@ -62,7 +63,7 @@ void SceneHelper::OnGameSceneLoadFailed(const Keltra::Events::EventArgs<>* args)
     }
 }
 
-void SceneHelper::ResetForTests() {
+void SceneHelper::ResetForTesting() {
     isLoadingScene = false;
     isLoadingMenu = false;
     loadSceneArgs.value.clear();
@@ -73,3 +74,4 @@ void SceneHelper::ResetForTests() {
     EventSystem::UnRegisterEventListener(OtherGameEvents::GameSceneLoadFailed,
                                          Listener::Of(&SceneHelper::OnGameSceneLoadFailed));
 }
+TOLVARAN_STATIC_RESET(&SceneHelper::ResetForTesting);

@@ -17,7 +17,7 @@ public:
     static void LoadMenuScene();
 
     // Flags cleared and pending completion listeners removed (tests start each case from nothing).
-    static void ResetForTests();
+    static void ResetForTesting();
 
 private:
     static void ListenForFailure();

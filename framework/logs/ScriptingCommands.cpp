@@ -1,5 +1,6 @@
 #include "framework/logs/ScriptingCommands.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -116,13 +117,24 @@ std::string Triple(const Engine::Vector3& v) {
     return text;
 }
 
+// Angles in [0, 360) as printed: 359.999 would read "360.00", which is 0.
+float PrintedAngle(float degrees) {
+    float a = std::fmod(degrees, 360.0f);
+    if (a < 0) a += 360.0f;
+    return a >= 359.995f ? 0.0f : a;
+}
+
+Engine::Vector3 Angles(const Engine::Vector3& e) {
+    return {PrintedAngle(e.x), PrintedAngle(e.y), PrintedAngle(e.z)};
+}
+
 void ObjectInfo(const std::vector<std::string>& args) {
     if (args.size() != 1) return ScriptLog().Warning("usage: object.info NAME", "object.info");
     Engine::GameObject* g = ScriptingCommands::FindAnyNamed(args[0]);
     if (!g) return ScriptLog().Info(args[0] + " = none");
     Engine::Transform* t = g->transform();
     ScriptLog().Info(args[0] + " = " + (g->activeInHierarchy() ? "active " : "inactive ") +
-                     Triple(t->position()) + " " + Triple(t->eulerAngles()));
+                     Triple(t->position()) + " " + Triple(Angles(t->eulerAngles())));
 }
 
 void ObjectDestroy(const std::vector<std::string>& args) {

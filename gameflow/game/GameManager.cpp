@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
@@ -268,3 +269,4 @@ void GameManager::OnRespawnPlayer() {
 void GameManager::ResetForTesting() {
     S() = State{};
 }
+TOLVARAN_STATIC_RESET(&GameManager::ResetForTesting);

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/tasks/IntervalTimer.h"
@@ -364,5 +365,6 @@ void SoundManager::ResetForTesting() {
     s.nextMusicTimer.reset();
     s = State{};
 }
+TOLVARAN_STATIC_RESET(&SoundManager::ResetForTesting);
 
 }  // namespace Keltra::Sound

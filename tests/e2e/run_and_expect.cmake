@@ -1,11 +1,17 @@
 # Runs BIN with ARGS (a ;-list); checks the exit code (EXPECT_CODE, default 0), that every ;-separated text of
-# EXPECT appears on standard output (in order, each after the end of the one before), every regular expression of EXPECT_REGEX somewhere on it, and
-# EXPECT_ERR on standard error.
+# EXPECT appears on standard output in order (each after the end of the one before, so a repeat must be
+# printed again), every regular expression of EXPECT_REGEX somewhere on it, and EXPECT_ERR on standard error.
 # With ARGS2 the binary runs a second time, as a relaunch on the same saves, checked by EXPECT2 (in order).
 # FORBID_AFTER and FORBID: once FORBID_AFTER has appeared on standard output, FORBID must not appear again.
 # With REPEAT_SAME the binary runs ARGS again on an emptied DATA_DIR, and both runs must print the same.
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
-# the end. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
+# the end. FRESH_DIRS (folders separated by |) are emptied before the first run and at the end. With
+# SAME_OUTPUT the second run must print exactly what the first did. EXPECT_FILE (relative to DATA_DIR)
+# must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
+# REJECT and REJECT2: texts that must not appear on the first or second run's standard output.
+# TEXT_FILE (relative to DATA_DIR) is a text file checked by regular expressions: TEXT_FILE_REGEX1 after the
+# first run, TEXT_FILE_REGEX after the last one; TEXT_FILE_REJECT texts must not be in it then (a missing file
+# holds nothing). EDIT_REGEX and EDIT_TO replace in TEXT_FILE between the two runs.
 if(NOT DEFINED EXPECT_CODE)
   set(EXPECT_CODE 0)
 endif()
@@ -17,9 +23,13 @@ if(NOT xdg)
 endif()
 set(xdg "${xdg}/tolvaran-e2e-${tag}")
 set(ENV{XDG_DATA_HOME} "${xdg}")
+string(REPLACE "|" ";" FRESH_DIRS "${FRESH_DIRS}")
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
+foreach(dir IN LISTS FRESH_DIRS)
+  file(REMOVE_RECURSE "${dir}")
+endforeach()
 
 function(expect_in_order out expected what)
   set(rest "${out}")
@@ -45,8 +55,34 @@ function(run_once args)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
 
+function(reject out rejected what)
+  foreach(text IN LISTS rejected)
+    string(FIND "${out}" "${text}" pos)
+    if(NOT pos EQUAL -1)
+      message(FATAL_ERROR "${what}: '${text}' must not appear:\n${out}")
+    endif()
+  endforeach()
+endfunction()
+
+function(text_file_matches regexes what)
+  set(path "${DATA_DIR}/${TEXT_FILE}")
+  set(text "")
+  if(EXISTS "${path}")
+    file(READ "${path}" text)
+  endif()
+  foreach(regex IN LISTS regexes)
+    if(NOT text MATCHES "${regex}")
+      message(FATAL_ERROR "${what}: expected a match of '${regex}' in ${TEXT_FILE}:\n${text}")
+    endif()
+  endforeach()
+endfunction()
+
 run_once("${ARGS}")
 expect_in_order("${out}" "${EXPECT}" "run")
+reject("${out}" "${REJECT}" "run")
+if(DEFINED TEXT_FILE_REGEX1)
+  text_file_matches("${TEXT_FILE_REGEX1}" "after the first run")
+endif()
 foreach(regex IN LISTS EXPECT_REGEX)
   if(NOT out MATCHES "${regex}")
     message(FATAL_ERROR "expected a match of '${regex}' on stdout:\n${out}")
@@ -78,9 +114,32 @@ foreach(text IN LISTS EXPECT_ERR)
     message(FATAL_ERROR "expected '${text}' on stderr:\n${err}")
   endif()
 endforeach()
+if(DEFINED EDIT_REGEX)
+  file(READ "${DATA_DIR}/${TEXT_FILE}" text)
+  string(REGEX REPLACE "${EDIT_REGEX}" "${EDIT_TO}" edited "${text}")
+  if(edited STREQUAL text)
+    message(FATAL_ERROR "'${EDIT_REGEX}' changed nothing in ${TEXT_FILE}:\n${text}")
+  endif()
+  file(WRITE "${DATA_DIR}/${TEXT_FILE}" "${edited}")
+endif()
 if(DEFINED ARGS2)
+  set(first "${out}")
   run_once("${ARGS2}")
   expect_in_order("${out}" "${EXPECT2}" "second run")
+  if(SAME_OUTPUT AND NOT first STREQUAL out)
+    message(FATAL_ERROR "the second run printed otherwise:\nfirst:\n${first}\nsecond:\n${out}")
+  endif()
+  reject("${out}" "${REJECT2}" "second run")
+endif()
+if(DEFINED TEXT_FILE_REGEX)
+  text_file_matches("${TEXT_FILE_REGEX}" "at the end")
+endif()
+if(DEFINED TEXT_FILE_REJECT)
+  set(text "")
+  if(EXISTS "${DATA_DIR}/${TEXT_FILE}")
+    file(READ "${DATA_DIR}/${TEXT_FILE}" text)
+  endif()
+  reject("${text}" "${TEXT_FILE_REJECT}" "${TEXT_FILE}")
 endif()
 file(REMOVE_RECURSE "${xdg}")
 
@@ -97,3 +156,6 @@ endif()
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
+foreach(dir IN LISTS FRESH_DIRS)
+  file(REMOVE_RECURSE "${dir}")
+endforeach()

@@ -263,6 +263,8 @@ void MapManager::StartLoadMap() {
                                               Listener::Of(this, &MapManager::OnApplicationExitEvent));
     EventSystem::RegisterEventListenerOneTime(GameEvent::LoadGameScene,
                                               Listener::Of(this, &MapManager::OnLoadGameScene));
+    // The worker's results come back through the queue: its host must be there to run them.
+    MainThreadQueue::Init();
     loop_ = Engine::Tasks::Run([this] { FragmentLoadingLoop(); });
 }
 

@@ -223,3 +223,19 @@ TEST_F(Lifecycle, ASignalWhoseOwnerIsDestroyedByItsCallbackStopsCleanly) {
     EXPECT_EQ(a->calls, 1);
     EXPECT_EQ(b->calls, 0);
 }
+
+TEST_F(Lifecycle, AConnectionOfADestroyedObjectDoesNotSwallowOneAtTheSameAddress) {
+    struct Counter : Behaviour {
+        int hits = 0;
+        void Hit() { ++hits; }
+    };
+    Signal<> signal;
+    // Objects made one after another often reuse the freed memory of the one before.
+    for (int i = 0; i < 8; ++i) {
+        auto* counter = GameObject::Create("counter")->AddComponent<Counter>();
+        signal.Connect(counter, &Counter::Hit);
+        signal.Invoke();
+        EXPECT_EQ(counter->hits, 1) << "round " << i;
+        Object::DestroyImmediate(counter->gameObject());
+    }
+}

@@ -63,6 +63,21 @@ TEST_F(ActionsTest, PlayerMapHasElevenActionsWithExactlyTheirBindings) {
     }
 }
 
+TEST_F(ActionsTest, UiMapAcceptsWithEnterOnlyWhileSwitchedOn) {
+    InputActionMap* map = input->actions().FindMap("ui");
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->enabled());
+    Recorder rec(Action("accept"));
+    Key(SDL_SCANCODE_RETURN, true);
+    Frames(1);
+    EXPECT_TRUE(rec.calls.empty());
+    Key(SDL_SCANCODE_RETURN, false);
+    map->Enable();
+    Key(SDL_SCANCODE_RETURN, true);
+    Frames(1);
+    EXPECT_THAT(rec.Phases(), ElementsAre(P::Started, P::Performed));
+}
+
 TEST_F(ActionsTest, EachKeyDrivesItsButtonWithStartedPerformedThenCanceled) {
     const std::vector<std::pair<SDL_Scancode, const char*>> table = {
         {SDL_SCANCODE_SPACE, "jump"}, {SDL_SCANCODE_LSHIFT, "sprint"}, {SDL_SCANCODE_F, "interact"},

@@ -45,6 +45,26 @@ TEST(InputActionAsset, FaultyEntriesAreReportedAndTheRestLoads) {
     EXPECT_EQ(log.sink().Entries().size(), expected.size());
 }
 
+TEST(InputActionAsset, AMapCanStartSwitchedOff) {
+    ScopedLogCapture log;
+    std::vector<std::string> errors;
+    auto asset = InputActionAsset::FromJson(nlohmann::json::parse(R"({"maps":[
+        {"name":"off","enabled":false,"actions":[{"name":"a","type":"button","bindings":["keyboard/x"]}]},
+        {"name":"on","enabled":true,"actions":[]},
+        {"name":"odd","enabled":"no","actions":[]}]})"),
+                                            "test", &errors);
+    ASSERT_EQ(asset->maps().size(), 3u);
+    EXPECT_FALSE(asset->FindMap("off")->enabled());
+    EXPECT_EQ(asset->FindAction("off/a")->phase(), InputActionPhase::Disabled);
+    EXPECT_TRUE(asset->FindMap("on")->enabled());
+    // A flag that is not true or false is reported and the map starts on, as without one.
+    EXPECT_TRUE(asset->FindMap("odd")->enabled());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("\"enabled\" must be true or false"));
+    asset->FindMap("off")->Enable();
+    EXPECT_EQ(asset->FindAction("off/a")->phase(), InputActionPhase::Waiting);
+}
+
 TEST(InputActionAsset, MissingOrBrokenFilesGiveAnEmptyAsset) {
     ScopedLogCapture log;
     TestSupport::TempDir dir;

@@ -42,18 +42,10 @@ class SoundManagerTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        GlobalConfig::ResetForTesting();
-        PoolManager::ResetForTests();
-        SoundManager::ResetForTesting();
         Engine::AudioListener::SetVolume(1);
         Keltra::MainThreads::MainThreadQueue::Init();
     }
-    void TearDown() override {
-        SoundManager::ResetForTesting();
-        PoolManager::ResetForTests();
-        GlobalConfig::ResetForTesting();
-        RuntimeTest::TearDown();
-    }
+    void TearDown() override { RuntimeTest::TearDown(); }
 
     // The pool manager with the game's sound player template under "sound".
     void AddSoundPool() {
