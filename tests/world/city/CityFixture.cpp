@@ -1,5 +1,7 @@
 #include "tests/world/city/CityFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 
@@ -66,12 +68,21 @@ const City& City::Get() {
                 c.fragments.push_back(f);
             }
         }
-        const Engine::Json points = ReadJson("city/points.json");
-        for (const Engine::Json& p : points.at("teleportationPoints"))
-            c.teleportPoints.push_back({p.at("name"), Vec(p.at("position"))});
-        c.cellMin = points.at("cells")[0];
-        c.cellMax = points.at("cells")[1];
-        c.waypoints = ReadJson("city/waypoints.json");
+        for (const Engine::Json& o : c.scene.at("objects"))
+            for (const Engine::Json& comp : o.value("components", Engine::Json::array())) {
+                if (comp.value("type", "") == "TeleportManager")
+                    for (const Engine::Json& p : comp.at("teleportationPoints"))
+                        c.teleportPoints.push_back({p.at("name"), Vec(p.at("position"))});
+                if (comp.value("type", "") == "NavigationManager") c.waypoints = comp;
+            }
+        c.cellMin = 1 << 30;
+        c.cellMax = -(1 << 30);
+        for (const Fragment& f : c.fragments) {
+            const int x = static_cast<int>(std::lround(f.position.x / 100)),
+                      z = static_cast<int>(std::lround(f.position.z / 100));
+            c.cellMin = std::min({c.cellMin, x, z});
+            c.cellMax = std::max({c.cellMax, x, z});
+        }
         return c;
     }();
     return city;

@@ -42,7 +42,7 @@ struct City {
     Engine::Json scene;
     std::vector<Fragment> fragments;
     std::vector<NamedPoint> teleportPoints;
-    Engine::Json waypoints;
+    Engine::Json waypoints;  // the navigation manager's component data, with its baked records
     int cellMin = 0, cellMax = 0;
     static const City& Get();
 };
