@@ -16,7 +16,7 @@ endfunction()
 
 function(ground_point marker x z)
   set(number "-?[0-9]+\\.[0-9]+")
-  if(NOT out MATCHES "${marker}(${number}),(${number}),(${number})")
+  if(NOT out MATCHES "${marker} *(${number}),(${number}),(${number})")
     message(FATAL_ERROR "no position after '${marker}' on stdout:\n${out}")
   endif()
   set(cx "${CMAKE_MATCH_1}")
