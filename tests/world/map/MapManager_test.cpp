@@ -343,9 +343,9 @@ TEST_F(MapManagerTest, AnswersTheGridQueriesAndIsTheGameFlowsMapWhileItLives) {
     }
 
     // A second manager removes itself.
-    MapManager* other = AddManager(3);
+    Engine::Handle<MapManager> other = AddManager(3);
     Frames(1);
-    EXPECT_FALSE(Engine::Object::IsAlive(other));
+    EXPECT_FALSE(other);
     EXPECT_TRUE(MapManager::IsPresent());
 
     Engine::Object::Destroy(FragmentAt({0, 0})->gameObject());
