@@ -31,4 +31,6 @@ struct OtherGameEvents {
     static constexpr const char* SteeringTypeChanged = "SteeringTypeChanged";
     static constexpr const char* AdvertisingRewardedVideoShown = "AdvertisingRewardedVideoShown";
     static constexpr const char* AdvertisingRewardedVideoRewarded = "AdvertisingRewardedVideoRewarded";
+    // EventArgs<bool>: true when the application pauses (raised by the main-thread queue's host).
+    static constexpr const char* ApplicationPauseStateChanged = "ApplicationPauseStateChanged";
 };

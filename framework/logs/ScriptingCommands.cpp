@@ -119,6 +119,14 @@ void ScriptingCommands::Register() {
     CommandConsole::RegisterCommand(
         "quit", [](const std::vector<std::string>&) { Engine::Application::Quit(0); }, "quit");
     CommandConsole::RegisterCommand("value", &PrintValue, "value NAME");
+    CommandConsole::RegisterCommand(
+        "app.pause",
+        [](const std::vector<std::string>& args) {
+            if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+                return ScriptLog().Warning("usage: app.pause on|off", "app.pause");
+            Engine::Application::NotifyPause(args[0] == "on");
+        },
+        "app.pause on|off");
     for (const std::string& name : Engine::InputCommands::Names()) {
         CommandConsole::RegisterCommand(
             name,
