@@ -10,6 +10,7 @@
 #include "framework/assetloading/SpawnObjectCommand.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/globalconfig/GlobalConfig.h"
+#include "framework/helpers/GameLayers.h"
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandConsole.h"
@@ -22,6 +23,9 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
+#include "world/props/AutoParenting.h"
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
 #include "services/advertising/DisableSoundOnAd.h"
@@ -82,6 +86,8 @@ void GameSetup::Boot() {
         });
     }
     Engine::InstallSceneLoader();
+    // Content names its layers, so they exist before the first scene.
+    Keltra::Helpers::GameLayers::Init();
     // 0 start, 1 initialization, 2 consent (goes on to 3), 3 preload, then the game manager's "Setup", the
     // menu and the game scenes.
     Engine::SceneManager::SetBuildList({
@@ -91,13 +97,20 @@ void GameSetup::Boot() {
         {"Preload", "scenes/Preload.json", {}},
         {"Setup", "scenes/Setup.json", {}},
         {"Menu", "scenes/Menu.json", {}},
+        {"NewCity", "scenes/NewCity.json", {}},
         {"TestScene", "scenes/TestScene.json", {}},
+        {"StreamTestScene", "scenes/StreamTestScene.json", {}},
+        {"TestPlayground", "scenes/TestPlayground.json", {}},
+        {"DriveTest", "scenes/DriveTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
     Keltra::Commands::ScriptingCommands::Register();
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
+    Keltra::Navigation::NavigationCommands::Init();
+    Keltra::Props::AutoParenting::RegisterCommand();
+    Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     using Keltra::Consent::ConsentSceneScript;

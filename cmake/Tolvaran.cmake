@@ -15,6 +15,19 @@ function(tolvaran_library name)
   endif()
 endfunction()
 
+# tolvaran_generated_content(TARGET...): content the build generates (sounds, the HUD atlas, ...). The game and
+# every test program depend on it, so building only the tests still gives them the files they read.
+function(tolvaran_generated_content)
+  set_property(GLOBAL APPEND PROPERTY TOLVARAN_GENERATED_CONTENT ${ARGN})
+endfunction()
+
+function(tolvaran_depend_on_generated_content target)
+  get_property(content GLOBAL PROPERTY TOLVARAN_GENERATED_CONTENT)
+  if(content)
+    add_dependencies(${target} ${content})
+  endif()
+endfunction()
+
 # tolvaran_tests(NAME LIBS...): tests/NAME/*_test.cpp become NAME_tests (label unit);
 # *_window_test.cpp become NAME_window_tests (label window, they open a GL context).
 function(tolvaran_tests name)
@@ -32,12 +45,14 @@ function(tolvaran_tests name)
     add_executable(${name}_tests ${unit})
     target_link_libraries(${name}_tests PRIVATE tolvaran_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     tolvaran_whole_archive(${name}_tests ${ARGN})
+    tolvaran_depend_on_generated_content(${name}_tests)
     gtest_discover_tests(${name}_tests PROPERTIES LABELS unit TIMEOUT 120 DISCOVERY_TIMEOUT 60)
   endif()
   if(window)
     add_executable(${name}_window_tests ${window})
     target_link_libraries(${name}_window_tests PRIVATE tolvaran_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     tolvaran_whole_archive(${name}_window_tests ${ARGN})
+    tolvaran_depend_on_generated_content(${name}_window_tests)
     gtest_discover_tests(${name}_window_tests PROPERTIES LABELS window TIMEOUT 120 DISCOVERY_TIMEOUT 60
                          RUN_SERIAL TRUE)
   endif()

@@ -2,9 +2,9 @@
 # Installs the Debian packages the game and its tests need, only when something is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config
-      libbullet-dev libsdl2-dev libepoxy-dev libglm-dev libopenal-dev nlohmann-json3-dev
+      libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev nlohmann-json3-dev
       libimgui-dev libstb-dev fonts-dejavu-core
-      libgtest-dev libgmock-dev libbenchmark-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
       xvfb xauth libgl1-mesa-dri)
 missing=()
 for p in "${pkgs[@]}"; do

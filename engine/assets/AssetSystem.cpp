@@ -80,8 +80,11 @@ std::shared_ptr<AssetInitOperation> AssetSystem::InitializeAsync(const std::stri
     Tasks::Run([shared = shared_, catalogPath, frame] {
         std::string error;
         std::vector<std::string> notes;
+        // The game's own catalogue also names what the build generated (the city's templates).
+        std::vector<std::string> overlays;
+        if (catalogPath == ContentPath("catalog.json")) overlays.push_back(GeneratedContentPath(""));
         std::shared_ptr<ResourceLocator> locator =
-            ResourceLocator::FromCatalogFile(catalogPath, error, notes);
+            ResourceLocator::FromCatalogFile(catalogPath, error, notes, overlays);
         shared->completions.Enqueue(
             {frame, [locator, error, notes](AssetSystem& s) { s.FinishInit(locator, error, notes); }});
     });

@@ -23,9 +23,9 @@ std::string StringField(const Json& j, const char* name, const std::string& fall
 
 }  // namespace
 
-std::shared_ptr<ResourceLocator> ResourceLocator::FromCatalogFile(const std::string& catalogPath,
-                                                                  std::string& error,
-                                                                  std::vector<std::string>& notes) {
+std::shared_ptr<ResourceLocator> ResourceLocator::FromCatalogFile(
+    const std::string& catalogPath, std::string& error, std::vector<std::string>& notes,
+    const std::vector<std::string>& overlayRoots) {
     std::ifstream in(catalogPath);
     if (!in) {
         error = "asset catalogue not found: " + catalogPath;
@@ -38,12 +38,13 @@ std::shared_ptr<ResourceLocator> ResourceLocator::FromCatalogFile(const std::str
         error = "asset catalogue '" + catalogPath + "' is not valid JSON: " + e.what();
         return nullptr;
     }
-    return FromJson(catalog, fs::path(catalogPath).parent_path().string(), error, notes);
+    return FromJson(catalog, fs::path(catalogPath).parent_path().string(), error, notes, overlayRoots);
 }
 
 std::shared_ptr<ResourceLocator> ResourceLocator::FromJson(const Json& catalog, const std::string& baseFolder,
                                                            std::string& error,
-                                                           std::vector<std::string>& notes) {
+                                                           std::vector<std::string>& notes,
+                                                           const std::vector<std::string>& overlayRoots) {
     if (!catalog.is_object()) {
         error = "asset catalogue is not a JSON object";
         return nullptr;
@@ -72,21 +73,25 @@ std::shared_ptr<ResourceLocator> ResourceLocator::FromJson(const Json& catalog, 
             const std::string prefix = StringField(rule, "prefix");
             const std::string suffix = StringField(rule, "suffix");
             const std::string extension = StringField(rule, "extension", ".json");
-            const fs::path root = Resolve(baseFolder, folder);
-            std::error_code ec;
-            if (!fs::is_directory(root, ec)) continue;  // content not generated yet: no keys from it
-            // Sorted, so the first of two files claiming one key is the same on every machine.
-            std::vector<fs::path> files;
-            for (auto it = fs::recursive_directory_iterator(root, ec);
-                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-                if (it->is_regular_file(ec) && it->path().extension() == extension)
-                    files.push_back(it->path());
-            }
-            std::sort(files.begin(), files.end());
-            for (const fs::path& file : files) {
-                fs::path stem = file.lexically_relative(root);
-                stem.replace_extension();
-                locator->Add({prefix + stem.generic_string() + suffix, file.string(), type}, notes);
+            std::vector<std::string> bases{baseFolder};
+            bases.insert(bases.end(), overlayRoots.begin(), overlayRoots.end());
+            for (const std::string& base : bases) {
+                const fs::path root = Resolve(base, folder);
+                std::error_code ec;
+                if (!fs::is_directory(root, ec)) continue;  // content not generated yet: no keys from it
+                // Sorted, so the first of two files claiming one key is the same on every machine.
+                std::vector<fs::path> files;
+                for (auto it = fs::recursive_directory_iterator(root, ec);
+                     !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                    if (it->is_regular_file(ec) && it->path().extension() == extension)
+                        files.push_back(it->path());
+                }
+                std::sort(files.begin(), files.end());
+                for (const fs::path& file : files) {
+                    fs::path stem = file.lexically_relative(root);
+                    stem.replace_extension();
+                    locator->Add({prefix + stem.generic_string() + suffix, file.string(), type}, notes);
+                }
             }
         }
     }

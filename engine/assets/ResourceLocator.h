@@ -23,18 +23,20 @@ struct ResourceLocation {
 //    "assets": [{"key": "Intro", "file": "cutscenes/intro.json", "type": "GameObject"}]}
 // A folder gives every file with the extension under it the key prefix + its path inside the folder without
 // the extension + suffix, so "Assets/_Game/SceneContent/PrefabsOnScene/Props/Bench.prefab" can name
-// templates/Props/Bench.json. Paths are relative to the catalogue's own folder (or absolute).
+// templates/Props/Bench.json. Paths are relative to the catalogue's own folder (or absolute). Folder rules
+// also scan each overlay root (the build's generated content), after the catalogue's own folder.
 // Keys are only ever looked up, never turned into paths, so a key from data cannot reach other files.
 class ResourceLocator {
 public:
     // Builds the table; reads the file system, so it belongs on a worker. Null, with the reason in error,
     // when the catalogue is missing or malformed; notes collects what was skipped (duplicate keys, bad
     // entries).
-    static std::shared_ptr<ResourceLocator> FromCatalogFile(const std::string& catalogPath,
-                                                            std::string& error,
-                                                            std::vector<std::string>& notes);
+    static std::shared_ptr<ResourceLocator> FromCatalogFile(
+        const std::string& catalogPath, std::string& error, std::vector<std::string>& notes,
+        const std::vector<std::string>& overlayRoots = {});
     static std::shared_ptr<ResourceLocator> FromJson(const Json& catalog, const std::string& baseFolder,
-                                                     std::string& error, std::vector<std::string>& notes);
+                                                     std::string& error, std::vector<std::string>& notes,
+                                                     const std::vector<std::string>& overlayRoots = {});
 
     // True when the key is known for that type ("" matches any type); fills out when given.
     bool Locate(const std::string& key, const std::string& type, ResourceLocation* out = nullptr) const;

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/tasks/Clock.h"
@@ -26,6 +27,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(options) {
     clock.Reset();
     Random::InitState(options_.seed);
     world_ = std::make_unique<World>();
+    // A runtime inside another shares its game; only a new outermost one starts the static state clean.
+    if (!previous_) StaticResets::RunAll();
 }
 
 Runtime::~Runtime() {

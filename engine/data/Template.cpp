@@ -1,5 +1,6 @@
 #include "engine/data/Template.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/physics/LayerMask.h"
 
 namespace Engine {
 
@@ -103,7 +105,17 @@ std::shared_ptr<Template> Template::LoadFile(const std::string& path) {
 
 std::string ContentPath(const std::string& relative) {
     if (!relative.empty() && relative[0] == '/') return relative;
-    return std::string(TOLVARAN_CONTENT_DIR) + "/" + relative;
+    const std::string authored = std::string(TOLVARAN_CONTENT_DIR) + "/" + relative;
+    // What content/ does not hold may have been generated into the build folder (the city, its textures).
+    std::error_code ec;
+    if (relative.empty() || std::filesystem::exists(authored, ec)) return authored;
+    const std::string generated = GeneratedContentPath(relative);
+    if (std::filesystem::exists(generated, ec)) return generated;
+    return authored;
+}
+
+std::string GeneratedContentPath(const std::string& relative) {
+    return std::string(TOLVARAN_BUILD_DIR) + "/content/" + relative;
 }
 
 namespace {
@@ -215,7 +227,18 @@ GameObject* BuildObject(const Json& j, Transform* parent, Scene* scene, LoadCont
                     : GameObject::Create(j.value("name", "GameObject"), scene);
     }
     if (j.contains("tag")) go->tag = j["tag"].get<std::string>();
-    if (j.contains("layer")) go->layer = j["layer"].get<int>();
+    if (auto lk = j.find("layer"); lk != j.end()) {
+        if (lk->is_number_integer()) {
+            go->layer = lk->get<int>();
+        } else if (lk->is_string()) {
+            // Named layers are the game's own, named at start-up.
+            const int layer = LayerMask::NameToLayer(lk->get<std::string>());
+            if (layer >= 0)
+                go->layer = layer;
+            else
+                EngineLog::Error("Unknown layer '" + lk->get<std::string>() + "' on '" + go->name + "'");
+        }
+    }
     if (j.contains("active") && !j["active"].get<bool>()) go->SetActive(false);
     ApplyTransform(j, go, ctx);
     BuildComponents(j, go, ctx);

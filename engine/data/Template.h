@@ -50,6 +50,9 @@ bool LoadSceneFile(const std::string& path, Scene& scene);
 // Installs LoadSceneFile as the scene manager's content loader (paths relative to the content folder).
 void InstallSceneLoader();
 
+// A path under content/, or under the build folder's content/ when only the build generated that file.
 std::string ContentPath(const std::string& relative);
+// The same path under the build folder's content/, where the generators write.
+std::string GeneratedContentPath(const std::string& relative);
 
 }  // namespace Engine

@@ -25,6 +25,12 @@ Bounds MeshRenderer::bounds() const {
     return TransformBounds(f->mesh->bounds(), transform()->localToWorldMatrix());
 }
 
+Color MeshRenderer::DrawColor() const {
+    Color tint;
+    if (!propertyBlock_.TryGetColor(MaterialPropertyBlock::ColorId(), tint)) return material.color;
+    return material.color * tint;
+}
+
 void MeshRenderer::OnEnable() {
     if (RenderSystem* rs = RenderSystem::Current()) rs->Register(this);
 }

@@ -6,6 +6,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
 
 namespace Engine {
 
@@ -24,6 +25,13 @@ public:
     // The world-space box around the mesh; empty (zero size at the object's position) without a mesh.
     Bounds bounds() const;
 
+    // Values drawn on top of the material for this renderer only (copied in; an empty block clears them).
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock_ = block; }
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
+    bool HasPropertyBlock() const { return !propertyBlock_.isEmpty(); }
+    // The colour the renderer draws: the material colour times the block's "Color_Param" tint, if any.
+    Color DrawColor() const;
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -32,6 +40,7 @@ public:
 private:
     friend class RenderSystem;
     mutable Handle<MeshFilter> filter_;
+    MaterialPropertyBlock propertyBlock_;
     int registryIndex_ = -1;
 };
 

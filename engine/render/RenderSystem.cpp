@@ -306,7 +306,7 @@ void RenderSystem::DrawCamera(const Camera& camera, bool onScreen) {
               [](const Item* a, const Item* b) { return (*a->mesh)->id() < (*b->mesh)->id(); });
     for (const Item* item : visible) {
         const Material& m = item->renderer->material;
-        if (device_->DrawMesh(*item->mesh, item->model, m.color, m.lit, m.texture)) {
+        if (device_->DrawMesh(*item->mesh, item->model, item->renderer->DrawColor(), m.lit, m.texture)) {
             ++stats_.drawCalls;
             ++stats_.renderersDrawn;
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/StaticResets.h"
 #include "framework/logs/Log.h"
 #include "framework/mainthreads/MainThreadQueue.h"
 
@@ -267,7 +268,7 @@ void AssetManager::UnloadUnusedAssets() {
     Engine::Assets::UnloadUnusedAssets();
 }
 
-void AssetManager::ResetForTests() {
+void AssetManager::ResetForTesting() {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.resourceLocator.reset();
@@ -276,5 +277,6 @@ void AssetManager::ResetForTests() {
     s.loadCallbacks.clear();
     s.loadCallbacksWithObject.clear();
 }
+TOLVARAN_STATIC_RESET(&AssetManager::ResetForTesting);
 
 }  // namespace Keltra::AssetLoading

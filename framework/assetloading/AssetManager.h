@@ -64,7 +64,7 @@ public:
 
     static std::uint32_t ReferenceCount(const std::string& assetKey);
     // Forgets every key, reference and waiter (tests start each case from nothing).
-    static void ResetForTests();
+    static void ResetForTesting();
 
 private:
     friend class ::ObjectDictionary;

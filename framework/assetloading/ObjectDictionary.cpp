@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StaticResets.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
 #include "framework/assetloading/AssetManager.h"
@@ -102,7 +103,8 @@ void ObjectDictionary::OnTrackerDestroyed(ObjectTracker* tracker) {
     AssetManager::AssetUnloaded(it->second.RuntimeKey());
 }
 
-void ObjectDictionary::ResetForTests() {
+void ObjectDictionary::ResetForTesting() {
     objectDictionary().clear();
     theInstance.Reset();
 }
+TOLVARAN_STATIC_RESET(&ObjectDictionary::ResetForTesting);

@@ -49,7 +49,7 @@ public:
     static bool LoadGetObject(const std::string& name, ReturnCallback returnCallback);
 
     // Forgets the names and the instance (tests start each case from nothing).
-    static void ResetForTests();
+    static void ResetForTesting();
 
     const char* TypeName() const override { return "ObjectDictionary"; }
     void Awake() override;

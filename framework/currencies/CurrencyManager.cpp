@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/StaticResets.h"
 #include "engine/storage/Storage.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Tasks.h"
@@ -228,6 +229,7 @@ void CurrencyManager::ResetForTesting() {
     s.loaded = false;
     s.saver.ResetLocked();
 }
+TOLVARAN_STATIC_RESET(&CurrencyManager::ResetForTesting);
 
 void CurrencyManager::SetAfterCollectHookForTesting(std::function<void()> hook) {
     State& s = S();

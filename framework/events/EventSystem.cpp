@@ -112,6 +112,15 @@ bool Contains(const EventEntry& e, const Listener& l) {
     return std::find(e.listeners.begin(), e.listeners.end(), l) != e.listeners.end();
 }
 
+// Whether the listener will be in the list once the queued changes are applied: a listener is listed at most
+// once, so a change queued during a dispatch is checked against the ones queued before it.
+bool Listed(const EventEntry& e, const Listener& l) {
+    bool listed = Contains(e, l);
+    for (const PendingChange& change : e.pending)
+        if (change.listener == l) listed = change.add;
+    return listed;
+}
+
 }  // namespace
 
 bool EventSystem::RegisterEvent(std::string_view eventName) {
@@ -135,7 +144,7 @@ bool EventSystem::RegisterEventListener(std::string_view eventName, const Listen
     BusState& s = State();
     EventEntry* e = s.Find(eventName);
     if (e) {
-        if (Contains(*e, callback)) {
+        if (Listed(*e, callback)) {
             // Registering a one-time listener again for good turns it into a permanent one.
             return s.oneTimeActions.erase(callback) > 0;
         }
@@ -156,7 +165,7 @@ bool EventSystem::RegisterEventListenerOneTime(std::string_view eventName, const
     BusState& s = State();
     if (s.oneTimeActions.contains(callback)) return false;
     EventEntry* e = s.Find(eventName);
-    if (!e || !Contains(*e, callback)) {
+    if (!e || !Listed(*e, callback)) {
         if (!RegisterEventListener(eventName, callback, shouldRegister)) return false;
     }
     s.oneTimeActions.insert(callback);
@@ -166,10 +175,16 @@ bool EventSystem::RegisterEventListenerOneTime(std::string_view eventName, const
 bool EventSystem::UnRegisterEventListener(std::string_view eventName, const Listener& callback) {
     BusState& s = State();
     EventEntry* e = s.Find(eventName);
-    if (!e || !Contains(*e, callback)) return false;
-    if (e->inProgress)
-        e->pending.push_back({false, callback});
-    else
+    if (!e || !Listed(*e, callback)) return false;
+    if (e->inProgress) {
+        // A remove cancels an addition still queued; otherwise it is queued itself.
+        auto queuedAdd = std::find_if(e->pending.rbegin(), e->pending.rend(),
+                                      [&](const PendingChange& c) { return c.listener == callback; });
+        if (queuedAdd != e->pending.rend() && queuedAdd->add)
+            e->pending.erase(std::next(queuedAdd).base());
+        else
+            e->pending.push_back({false, callback});
+    } else
         s.RemoveFirst(*e, callback);
     s.oneTimeActions.erase(callback);
     return true;

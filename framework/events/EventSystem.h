@@ -17,6 +17,8 @@ namespace Keltra::Events {
 // Rules worth knowing:
 // - Adding or removing a listener of a name while that name is being dispatched takes effect when the
 //   dispatch ends: a listener added now is first called by the next raise; one removed now is still called.
+//   Such changes count as made for the answers of later calls: a listener is listed at most once, so adding
+//   it again is refused, and removing one whose addition is still queued cancels that addition.
 // - The one-time mark (RegisterEventListenerOneTime) belongs to the listener, not to a name.
 // - An exception escaping a listener is swallowed; the next listener is still called.
 // - Raising a name from inside its own dispatch is refused with std::invalid_argument.

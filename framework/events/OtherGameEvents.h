@@ -1,10 +1,11 @@
 #pragma once
 
-// Event names outside the GameEvent catalogue that cross subsystems or that the framework raises. The Part of
-// the module that raises each one defines its payload; they are collected here so both sides spell them
-// alike.
+// Event names outside the GameEvent catalogue that cross subsystems or that the framework raises. The module
+// that raises each one defines its payload; they are collected here so both sides spell them alike.
 struct OtherGameEvents {
     static constexpr const char* InitializationCompleted = "InitializationCompleted";
+    // EventArgs<std::string>: the scene whose load was refused or failed.
+    static constexpr const char* GameSceneLoadFailed = "GameSceneLoadFailed";
     static constexpr const char* CurrencyRegistered = "CurrencyRegistered";
     static constexpr const char* CurrencyUpdated = "CurrencyUpdated";
     static constexpr const char* EnableInteraction = "EnableInteraction";
@@ -33,4 +34,5 @@ struct OtherGameEvents {
     static constexpr const char* AdvertisingRewardedVideoRewarded = "AdvertisingRewardedVideoRewarded";
     // EventArgs<bool>: true when the application pauses (raised by the main-thread queue's host).
     static constexpr const char* ApplicationPauseStateChanged = "ApplicationPauseStateChanged";
+    static constexpr const char* ApplicationExit = "ApplicationExit";
 };

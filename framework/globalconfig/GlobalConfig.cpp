@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/StaticResets.h"
 #include "engine/storage/Storage.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Tasks.h"
@@ -283,6 +284,7 @@ void GlobalConfig::ResetForTesting() {
     s.configSaveFile = kConfigFileName;
     s.saver.ResetLocked();
 }
+TOLVARAN_STATIC_RESET(&GlobalConfig::ResetForTesting);
 
 void GlobalConfig::SetAfterCollectHookForTesting(std::function<void()> hook) {
     State& s = S();

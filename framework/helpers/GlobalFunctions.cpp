@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticResets.h"
 #include "framework/logs/Log.h"
 
 namespace Keltra::GlobalFunctionsLogic {
@@ -52,5 +53,6 @@ void GlobalFunctions::CallFunction(const std::string& name) {
 void GlobalFunctions::ResetForTesting() {
     Functions().clear();
 }
+TOLVARAN_STATIC_RESET(&GlobalFunctions::ResetForTesting);
 
 }  // namespace Keltra::GlobalFunctionsLogic

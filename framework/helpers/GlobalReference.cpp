@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "engine/core/StaticResets.h"
+
 namespace Keltra::GlobalReferences {
 
 namespace {
@@ -42,5 +44,6 @@ bool GlobalReference::GetReference(const std::string& key, Engine::Object*& valu
 void GlobalReference::ResetForTesting() {
     References().clear();
 }
+TOLVARAN_STATIC_RESET(&GlobalReference::ResetForTesting);
 
 }  // namespace Keltra::GlobalReferences

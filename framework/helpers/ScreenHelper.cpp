@@ -1,5 +1,6 @@
 #include "framework/helpers/ScreenHelper.h"
 
+#include "engine/core/StaticResets.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
 #include "framework/globalconfig/GlobalConfig.h"
@@ -47,10 +48,11 @@ void ScreenHelper::OnScreenUnFaded() {
     isUnFading = false;
 }
 
-void ScreenHelper::ResetForTests() {
+void ScreenHelper::ResetForTesting() {
     isFading = isUnFading = isFaded = false;
     fadeArgs.value = 1.0f;
     EventSystem::UnRegisterEventListener(GameEvent::ScreenFaded, Listener::Of(&ScreenHelper::OnScreenFaded));
     EventSystem::UnRegisterEventListener(GameEvent::ScreenUnFaded,
                                          Listener::Of(&ScreenHelper::OnScreenUnFaded));
 }
+TOLVARAN_STATIC_RESET(&ScreenHelper::ResetForTesting);

@@ -22,7 +22,7 @@ public:
     static bool IsNotFaded() { return !isFaded; }
 
     // Flags cleared and pending completion listeners removed (tests start each case from nothing).
-    static void ResetForTests();
+    static void ResetForTesting();
 
 private:
     static float Seconds(float timeOverride);

@@ -8,10 +8,9 @@
 
 TOLVARAN_COMPONENT(TriggerCollider, "TriggerCollider");
 
-namespace {
 // The registry only knows the character by handle: look for that component on the collider's object and
 // above.
-bool BelongsToPlayerCharacter(const Engine::Collider* other) {
+bool TriggerCollider::BelongsToPlayerCharacter(const Engine::Collider* other) {
     const Engine::ObjectId character = Player::currentCharacter.Id();
     if (!Player::currentCharacter) return false;
     for (const Engine::Transform* t = other->transform(); t; t = t->parent())
@@ -19,7 +18,6 @@ bool BelongsToPlayerCharacter(const Engine::Collider* other) {
             if (c->Id() == character) return true;
     return false;
 }
-}  // namespace
 
 bool TriggerCollider::Counts(Engine::Collider* other) const {
     if (onlyPlayerCharacter && !BelongsToPlayerCharacter(other)) return false;

@@ -59,6 +59,9 @@ public:
             .Field("onlyVehicle", &TriggerCollider::onlyVehicle);
     }
 
+    // The collider is the registered player character's, or lies below it.
+    static bool BelongsToPlayerCharacter(const Engine::Collider* other);
+
 private:
     bool Counts(Engine::Collider* other) const;
     // Once a frame while the zone is taken: an occupant destroyed inside frees the zone.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/StaticResets.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/OtherGameEvents.h"
 #include "framework/mainthreads/MainThreadQueue.h"
@@ -68,5 +69,6 @@ void InitializationManager::ResetForTesting() {
     s.initializationMethodGroups.clear();
     s.totalInitMethodsFound = 0;
 }
+TOLVARAN_STATIC_RESET(&InitializationManager::ResetForTesting);
 
 }  // namespace Keltra::Initialization

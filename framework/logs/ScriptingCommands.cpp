@@ -1,12 +1,16 @@
 #include "framework/logs/ScriptingCommands.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/InputCommands.h"
 #include "engine/input/InputManager.h"
 #include "framework/events/EventSystem.h"
@@ -107,7 +111,49 @@ void PrintValue(const std::vector<std::string>& args) {
         ScriptLog().Warning("unknown value '" + args[0] + "'", "value");
 }
 
+std::string Triple(const Engine::Vector3& v) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f,%.2f,%.2f", v.x, v.y, v.z);
+    return text;
+}
+
+// Angles in [0, 360) as printed: 359.999 would read "360.00", which is 0.
+float PrintedAngle(float degrees) {
+    float a = std::fmod(degrees, 360.0f);
+    if (a < 0) a += 360.0f;
+    return a >= 359.995f ? 0.0f : a;
+}
+
+Engine::Vector3 Angles(const Engine::Vector3& e) {
+    return {PrintedAngle(e.x), PrintedAngle(e.y), PrintedAngle(e.z)};
+}
+
+void ObjectInfo(const std::vector<std::string>& args) {
+    if (args.size() != 1) return ScriptLog().Warning("usage: object.info NAME", "object.info");
+    Engine::GameObject* g = ScriptingCommands::FindAnyNamed(args[0]);
+    if (!g) return ScriptLog().Info(args[0] + " = none");
+    Engine::Transform* t = g->transform();
+    ScriptLog().Info(args[0] + " = " + (g->activeInHierarchy() ? "active " : "inactive ") +
+                     Triple(t->position()) + " " + Triple(Angles(t->eulerAngles())));
+}
+
+void ObjectDestroy(const std::vector<std::string>& args) {
+    if (args.size() != 1) return ScriptLog().Warning("usage: object.destroy NAME", "object.destroy");
+    Engine::GameObject* g = ScriptingCommands::FindAnyNamed(args[0]);
+    if (!g) return ScriptLog().Warning("no object '" + args[0] + "'", "object.destroy");
+    Engine::Object::Destroy(g);
+    ScriptLog().Info("destroyed " + args[0]);
+}
+
 }  // namespace
+
+Engine::GameObject* ScriptingCommands::FindAnyNamed(const std::string& name) {
+    Engine::GameObject* found = nullptr;
+    Engine::World::Current().ForEachObject([&](Engine::GameObject* g) {
+        if (!found && g->name == name && !g->IsDestroyPending()) found = g;
+    });
+    return found;
+}
 
 void ScriptingCommands::Register() {
     CommandConsole::RegisterCommand("event.raise", &RaiseEvent,
@@ -127,6 +173,8 @@ void ScriptingCommands::Register() {
             Engine::Application::NotifyPause(args[0] == "on");
         },
         "app.pause on|off");
+    CommandConsole::RegisterCommand("object.info", &ObjectInfo, "object.info NAME");
+    CommandConsole::RegisterCommand("object.destroy", &ObjectDestroy, "object.destroy NAME");
     for (const std::string& name : Engine::InputCommands::Names()) {
         CommandConsole::RegisterCommand(
             name,

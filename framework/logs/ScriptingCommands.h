@@ -1,4 +1,9 @@
 #pragma once
+#include <string>
+
+namespace Engine {
+class GameObject;
+}
 
 namespace Keltra::Commands {
 
@@ -10,6 +15,9 @@ namespace Keltra::Commands {
 //   quit                       end the run
 //   app.pause on|off           what the platform does when the application goes to and comes back from the
 //                              background
+//   object.info NAME           "NAME = active|inactive x,y,z ex,ey,ez" (world position, Euler angles), or
+//                              "NAME = none"; the first object so named, active or not
+//   object.destroy NAME        destroy that object
 //   input.press|release ACTION, input.value ACTION X Y, input.touch SLOT down|move|up X Y   (the input layer)
 // Registered by the application before the first frame. Development builds only.
 class ScriptingCommands {
@@ -17,6 +25,8 @@ public:
     static void Register();
     // Prints every raised event name, in order, as a log line.
     static void TraceEvents();
+    // The first object named `name`, active or not, that is not about to be destroyed.
+    static Engine::GameObject* FindAnyNamed(const std::string& name);
 };
 
 }  // namespace Keltra::Commands

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
 
@@ -116,9 +117,10 @@ Engine::Routine PerformanceManager::ManagementLoop() {
     }
 }
 
-void PerformanceManager::ResetForTests() {
+void PerformanceManager::ResetForTesting() {
     stepsBelowTop = 0;
     performanceLevel = 0.0f;
     callbacks.clear();
     theInstance.Reset();
 }
+TOLVARAN_STATIC_RESET(&PerformanceManager::ResetForTesting);

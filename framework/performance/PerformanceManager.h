@@ -39,7 +39,7 @@ public:
     double MeasuredFramerate() const;
 
     // Level 0, no callbacks, no instance (tests start each case from nothing).
-    static void ResetForTests();
+    static void ResetForTesting();
 
     const char* TypeName() const override { return "PerformanceManager"; }
     void Awake() override;

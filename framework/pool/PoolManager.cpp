@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StaticResets.h"
 #include "engine/data/ComponentRegistry.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
@@ -71,12 +72,13 @@ void PoolManager::OnDestroy() {
     }
 }
 
-void PoolManager::ResetForTests() {
+void PoolManager::ResetForTesting() {
     instance.Reset();
     initialized = false;
     objectPool.clear();
     namePrefabDictionary.clear();
 }
+TOLVARAN_STATIC_RESET(&PoolManager::ResetForTesting);
 
 bool PoolManager::IsReturning(const Engine::GameObject* object) {
     return object && object->Id() == returning;

@@ -46,7 +46,7 @@ public:
     // True while the pool manager itself is switching this object off to take it back.
     static bool IsReturning(const Engine::GameObject* object);
     // No manager, no pools (tests start each case from nothing).
-    static void ResetForTests();
+    static void ResetForTesting();
 
     const char* TypeName() const override { return "PoolManager"; }
     void Awake() override;

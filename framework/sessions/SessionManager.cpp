@@ -1,5 +1,6 @@
 #include "framework/sessions/SessionManager.h"
 
+#include "engine/core/StaticResets.h"
 #include "engine/storage/Preferences.h"
 #include "framework/events/EventSystem.h"
 
@@ -204,5 +205,6 @@ void SessionManager::ResetForTesting() {
     S() = State{};
     TimeSinceLastOpen = TimeSpan::min();
 }
+TOLVARAN_STATIC_RESET(&SessionManager::ResetForTesting);
 
 }  // namespace Keltra::Sessions

@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/core/StaticResets.h"
 #include "framework/initialization/AdditionalReferencesHolder.h"
 #include "framework/logs/Log.h"
 #include "framework/settings/SettingsTypes.h"
@@ -105,5 +106,6 @@ void SettingsManager::ResetForTesting() {
     s.allSettings.clear();
     s.namedSettings.clear();
 }
+TOLVARAN_STATIC_RESET(&SettingsManager::ResetForTesting);
 
 }  // namespace Keltra::Settings

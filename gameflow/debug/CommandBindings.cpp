@@ -2,11 +2,15 @@
 
 #include <charconv>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "framework/contracts/Player.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
 #include "framework/logs/CommandConsole.h"
+#include "framework/logs/Log.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "gameflow/game/IInteractable.h"
 #include "gameflow/input/InputSystem.h"
 #include "gameflow/player/PlayerCharacter.h"
 
@@ -16,6 +20,11 @@ namespace {
 constexpr int kDefaultKitCount = 1;
 constexpr int kDefaultPoints = 10;
 constexpr const char* kOtherSource = "Other";
+
+const Logs::Log& DebugLog() {
+    static const Logs::Log log("Console");
+    return log;
+}
 }  // namespace
 
 void CommandBindings::Init() {
@@ -28,6 +37,21 @@ void CommandBindings::Init() {
     CommandConsole::RegisterCommand("items.grenades", &OnBuyGrenades, "items.grenades [COUNT]");
     CommandConsole::RegisterCommand("player.armor", &OnAddArmor, "player.armor [AMOUNT]");
     CommandConsole::RegisterCommand("player.health", &OnAddHealth, "player.health [AMOUNT]");
+    CommandConsole::RegisterCommand("interact", &OnInteract, "interact NAME");
+}
+
+void CommandBindings::OnInteract(const Args& args) {
+    if (args.size() != 1) return DebugLog().Warning("usage: interact NAME", "interact");
+    Interactions::IInteractable* found = nullptr;
+    Engine::World::Current().ForEachObject([&](Engine::GameObject* g) {
+        if (found || g->name != args[0] || !g->activeInHierarchy() || g->IsDestroyPending()) return;
+        found = g->GetComponent<Interactions::IInteractable>();
+    });
+    if (!found) return DebugLog().Warning("no active interactable '" + args[0] + "'", "interact");
+    const bool can = found->CanInteract();
+    DebugLog().Info("interact " + args[0] + ": " + found->GetInteractableType() + " \"" +
+                    found->GetInteractionText() + "\" " + (can ? "can interact" : "cannot interact"));
+    if (can) found->Interact();
 }
 
 int CommandBindings::CountArgument(const Args& args, int fallback) {

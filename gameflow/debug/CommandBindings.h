@@ -11,6 +11,9 @@ namespace Keltra::Debugging {
 //     items.medkit [N]       items.armorkit [N]      items.grenades [N]      (N defaults to 1)
 //     player.armor [N]       player.health [N]       (N defaults to 10; needs a registered character)
 //
+//     interact NAME          the first active object so named with an interactable: prints its type, text
+//                            and whether it can be used, and uses it when it can (as the interact button)
+//
 // A count that is not a number counts as 0; item counts below 1 add nothing.
 class CommandBindings {
 public:
@@ -27,6 +30,7 @@ public:
     static void OnBuyGrenades(const Args& args);
     static void OnAddArmor(const Args& args);
     static void OnAddHealth(const Args& args);
+    static void OnInteract(const Args& args);
 
     // The first argument as a count: `fallback` without one, 0 when it is not a number.
     static int CountArgument(const Args& args, int fallback);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/core/StaticResets.h"
 #include "engine/storage/Storage.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Tasks.h"
@@ -325,6 +326,7 @@ void EquipmentManager::ResetForTesting() {
                                          Listener::Of(&OnItemCountUpdateRequest));
     EventSystem::UnRegisterEventListener(GameEvent::ItemPurchased, Listener::Of(&OnItemPurchased));
 }
+TOLVARAN_STATIC_RESET(&EquipmentManager::ResetForTesting);
 
 void EquipmentManager::SetAfterCollectHookForTesting(std::function<void()> hook) {
     State& s = S();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
@@ -157,6 +158,7 @@ void GameManager::OnLoadGameScene(const Keltra::Events::EventArgs<>* args) {
     // Refused before the fade: an unknown name would leave the screen black and every later load refused.
     if (Engine::SceneManager::GetBuildIndexByName(request->value) < 0) {
         gameManagerLog.Error("scene '" + request->value + "' is not in the build list", "OnLoadGameScene");
+        EventSystem::CallEvent(OtherGameEvents::GameSceneLoadFailed, EventArgs<std::string>(request->value));
         return;
     }
     s.isGameLoading = true;
@@ -173,7 +175,20 @@ Engine::Routine GameManager::LoadGameSceneRoutine(std::string sceneName) {
                                                   Listener::Of(manager, &GameManager::OnGameSceneLoaded));
     State& s = S();
     s.currentGameSceneName = sceneName;
-    co_await Engine::SceneManager::LoadSceneAsync(sceneName);
+    auto load = Engine::SceneManager::LoadSceneAsync(sceneName);
+    if (!load) {
+        // The build list changed under the request: give the screen back and let the next request through.
+        s.isGameLoading = false;
+        s.currentGameSceneName.clear();
+        if (GameManager* manager = Instance())
+            EventSystem::UnRegisterEventListener(GameEvent::GameSceneLoaded,
+                                                 Listener::Of(manager, &GameManager::OnGameSceneLoaded));
+        EventSystem::CallEvent(GameEvent::HideLoadingScreen);
+        ScreenHelper::UnFade();
+        EventSystem::CallEvent(OtherGameEvents::GameSceneLoadFailed, EventArgs<std::string>(sceneName));
+        co_return;
+    }
+    co_await load;
     s.isGameLoading = false;
 }
 
@@ -254,3 +269,4 @@ void GameManager::OnRespawnPlayer() {
 void GameManager::ResetForTesting() {
     S() = State{};
 }
+TOLVARAN_STATIC_RESET(&GameManager::ResetForTesting);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/Preferences.h"
@@ -150,3 +151,4 @@ void Player::ResetForTesting() {
     EventSystem::UnRegisterEventListener(GameEvent::EnteredVehicle, Listener::Of(&OnEnteredVehicle));
     EventSystem::UnRegisterEventListener(GameEvent::LeftVehicle, Listener::Of(&OnLeftVehicle));
 }
+TOLVARAN_STATIC_RESET(&Player::ResetForTesting);

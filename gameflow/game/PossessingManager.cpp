@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
@@ -258,3 +259,4 @@ void PossessingManager::DestroyTransitionCamera() {
 void PossessingManager::ResetForTesting() {
     S() = State{};
 }
+TOLVARAN_STATIC_RESET(&PossessingManager::ResetForTesting);

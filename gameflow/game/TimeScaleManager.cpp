@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Time.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
@@ -150,3 +151,4 @@ void TimeScaleManager::ResetForTesting() {
     EventSystem::UnRegisterEventListener(OtherGameEvents::AdvertisingRewardedVideoRewarded,
                                          Listener::Of(&OnRewardedVideoRewarded));
 }
+TOLVARAN_STATIC_RESET(&TimeScaleManager::ResetForTesting);

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/StaticResets.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/input/InputManager.h"
 #include "engine/math/Mathf.h"
@@ -334,5 +335,6 @@ void InputSystem::ResetForTesting() {
     controllRotation = Engine::Vector3::zero();
     VehicleInputBinding::currentXAxis = VehicleInputBinding::currentYAxis = 0.0f;
 }
+TOLVARAN_STATIC_RESET(&InputSystem::ResetForTesting);
 
 }  // namespace Keltra::Input

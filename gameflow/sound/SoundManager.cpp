@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/tasks/IntervalTimer.h"
@@ -161,7 +162,10 @@ void SoundManager::Init() {
     if (!s.nextMusicTimer) {
         // Fires on a pool thread: only the main thread may pick and start the next track.
         s.nextMusicTimer = std::make_unique<Engine::IntervalTimer>(1.0, [] {
-            Keltra::MainThreads::MainThreadQueue::Enqueue([] { PlayMusic(S().currentMusicType); });
+            // A change begun since the timer fired picks its own track and restarts the timer.
+            Keltra::MainThreads::MainThreadQueue::Enqueue([] {
+                if (!S().isChangingMusic) PlayMusic(S().currentMusicType);
+            });
         });
         s.nextMusicTimer->SetAutoReset(false);
     }
@@ -241,6 +245,8 @@ Engine::Routine SoundManager::ChangeMusic(std::string type) {
     State& s = S();
     if (s.isChangingMusic) co_return;
     s.isChangingMusic = true;
+    // The old track's timer would ask for the old type again in the middle of this change.
+    if (s.nextMusicTimer) s.nextMusicTimer->Stop();
     if (!s.currentMusicType.empty()) co_await FadeOut();
 
     const Sound* track = PickRandom(s.allMusic[type]);
@@ -359,5 +365,6 @@ void SoundManager::ResetForTesting() {
     s.nextMusicTimer.reset();
     s = State{};
 }
+TOLVARAN_STATIC_RESET(&SoundManager::ResetForTesting);
 
 }  // namespace Keltra::Sound

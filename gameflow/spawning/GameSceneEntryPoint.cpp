@@ -1,6 +1,7 @@
 #include "gameflow/spawning/GameSceneEntryPoint.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "framework/logs/Log.h"
@@ -45,5 +46,6 @@ void GameSceneEntryPoint::OnDestroy() {
 void GameSceneEntryPoint::ResetForTesting() {
     EntryPoints().clear();
 }
+TOLVARAN_STATIC_RESET(&GameSceneEntryPoint::ResetForTesting);
 
 }  // namespace Keltra::Spawning

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/StaticResets.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 
@@ -35,5 +36,6 @@ void PlayerSpawnPoint::OnDestroy() {
 void PlayerSpawnPoint::ResetForTesting() {
     GetAvailableSpawnPoints().clear();
 }
+TOLVARAN_STATIC_RESET(&PlayerSpawnPoint::ResetForTesting);
 
 }  // namespace Keltra::Spawning

@@ -1,9 +1,13 @@
 # Runs BIN with ARGS (a ;-list); checks the exit code (EXPECT_CODE, default 0), that every ;-separated text of
-# EXPECT appears on standard output (in order), every regular expression of EXPECT_REGEX somewhere on it, and
-# EXPECT_ERR on standard error.
+# EXPECT appears on standard output in order (each after the end of the one before, so a repeat must be
+# printed again), every regular expression of EXPECT_REGEX somewhere on it, and EXPECT_ERR on standard error.
 # With ARGS2 the binary runs a second time, as a relaunch on the same saves, checked by EXPECT2 (in order).
+# FORBID_AFTER and FORBID: once FORBID_AFTER has appeared on standard output, FORBID must not appear again.
+# With REPEAT_SAME the binary runs ARGS again on an emptied DATA_DIR, and both runs must print the same.
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
-# the end. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
+# the end. FRESH_DIRS (folders separated by |) are emptied before the first run and at the end. With
+# SAME_OUTPUT the second run must print exactly what the first did. EXPECT_FILE (relative to DATA_DIR)
+# must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
 # REJECT and REJECT2: texts that must not appear on the first or second run's standard output. COUNT: entries
 # "N:TEXT", TEXT appearing exactly N times on the first run's output.
 # TEXT_FILE (relative to DATA_DIR) is a text file checked by regular expressions: TEXT_FILE_REGEX1 after the
@@ -20,9 +24,13 @@ if(NOT xdg)
 endif()
 set(xdg "${xdg}/tolvaran-e2e-${tag}")
 set(ENV{XDG_DATA_HOME} "${xdg}")
+string(REPLACE "|" ";" FRESH_DIRS "${FRESH_DIRS}")
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
+foreach(dir IN LISTS FRESH_DIRS)
+  file(REMOVE_RECURSE "${dir}")
+endforeach()
 
 function(expect_in_order out expected what)
   set(rest "${out}")
@@ -31,6 +39,9 @@ function(expect_in_order out expected what)
     if(pos EQUAL -1)
       message(FATAL_ERROR "${what}: expected '${text}' (in order) on stdout:\n${out}")
     endif()
+    # Past the match, so an expected repeat must really be printed again.
+    string(LENGTH "${text}" len)
+    math(EXPR pos "${pos} + ${len}")
     string(SUBSTRING "${rest}" ${pos} -1 rest)
   endforeach()
 endfunction()
@@ -92,6 +103,26 @@ foreach(regex IN LISTS EXPECT_REGEX)
     message(FATAL_ERROR "expected a match of '${regex}' on stdout:\n${out}")
   endif()
 endforeach()
+if(DEFINED FORBID_AFTER)
+  string(FIND "${out}" "${FORBID_AFTER}" pos)
+  if(NOT pos EQUAL -1)
+    string(SUBSTRING "${out}" ${pos} -1 rest)
+    string(FIND "${rest}" "${FORBID}" late)
+    if(NOT late EQUAL -1)
+      message(FATAL_ERROR "'${FORBID}' after '${FORBID_AFTER}' on stdout:\n${out}")
+    endif()
+  endif()
+endif()
+if(REPEAT_SAME)
+  set(first "${out}")
+  if(DEFINED DATA_DIR)
+    file(REMOVE_RECURSE "${DATA_DIR}")
+  endif()
+  run_once("${ARGS}")
+  if(NOT out STREQUAL first)
+    message(FATAL_ERROR "two runs printed differently:\n--- first\n${first}\n--- second\n${out}")
+  endif()
+endif()
 foreach(text IN LISTS EXPECT_ERR)
   string(FIND "${err}" "${text}" pos)
   if(pos EQUAL -1)
@@ -107,8 +138,12 @@ if(DEFINED EDIT_REGEX)
   file(WRITE "${DATA_DIR}/${TEXT_FILE}" "${edited}")
 endif()
 if(DEFINED ARGS2)
+  set(first "${out}")
   run_once("${ARGS2}")
   expect_in_order("${out}" "${EXPECT2}" "second run")
+  if(SAME_OUTPUT AND NOT first STREQUAL out)
+    message(FATAL_ERROR "the second run printed otherwise:\nfirst:\n${first}\nsecond:\n${out}")
+  endif()
   reject("${out}" "${REJECT2}" "second run")
 endif()
 if(DEFINED TEXT_FILE_REGEX)
@@ -136,3 +171,6 @@ endif()
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
+foreach(dir IN LISTS FRESH_DIRS)
+  file(REMOVE_RECURSE "${dir}")
+endforeach()

@@ -34,22 +34,10 @@ protected:
         Engine::Storage::SetPersistentRoot(dir.path());
         Engine::Preferences::UseInMemoryStore();
         Keltra::Storage::Files::FileStorage::Init();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
-        EquipmentManager::ResetForTesting();
-        InputSystem::ResetForTesting();
-        PossessingManager::ResetForTesting();
-        ScreenHelper::ResetForTests();
-        Player::ResetForTesting();
-        TimeScaleManager::ResetForTesting();
     }
     void TearDown() override {
         Engine::Time::SetTimeScale(1.0f);
         RuntimeTest::TearDown();
-        EquipmentManager::ResetForTesting();
-        InputSystem::ResetForTesting();
-        PossessingManager::ResetForTesting();
-        Player::ResetForTesting();
-        TimeScaleManager::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }

@@ -12,7 +12,8 @@
 
 namespace GameflowTest {
 
-// A controllable that counts what it is told, with an optional child camera (inactive until possessed).
+// A controllable that counts what it is told, with an optional child camera (inactive until possessed). Like
+// the real ones it ignores a release while it is not possessed.
 class FakeControllable : public Engine::Behaviour, public IControllable {
 public:
     int frameUpdates = 0;
@@ -21,6 +22,7 @@ public:
     int unpossessedCalls = 0;
     Engine::Vector2 lastMovement{-9.0f, -9.0f};
     bool throwOnUpdate = false;
+    bool isPossessed = false;
     Engine::Camera* camera = nullptr;
 
     template <class T = FakeControllable>
@@ -41,9 +43,12 @@ public:
 
     void Possessed() override {
         ++possessedCalls;
+        isPossessed = true;
         OnPossessed.Invoke(this);
     }
     void Unpossessed() override {
+        if (!isPossessed) return;
+        isPossessed = false;
         ++unpossessedCalls;
         OnUnPossessed.Invoke(this);
     }

@@ -21,7 +21,9 @@ private:
     std::filesystem::path path_;
 };
 
-// A headless runtime with a stepped clock and its own world, made fresh for each test.
+// A headless runtime with a stepped clock and its own world, made fresh for each test. Being the outermost
+// runtime, it also starts every static manager clean (each registers its ResetForTesting with
+// TOLVARAN_STATIC_RESET), so fixtures keep no reset lists.
 class RuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override { runtime = std::make_unique<Engine::Runtime>(Options()); }

@@ -5,6 +5,7 @@
 
 #include "engine/canvas/GraphicRaycaster.h"
 #include "engine/canvas/Image.h"
+#include "engine/core/StaticResets.h"
 #include "engine/data/ComponentRegistry.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
@@ -139,5 +140,6 @@ Engine::Routine ScreenFadingManager::UnFadeRoutine(float duration) {
 void ScreenFadingManager::ResetForTesting() {
     S() = State{};
 }
+TOLVARAN_STATIC_RESET(&ScreenFadingManager::ResetForTesting);
 
 }  // namespace Keltra::UI

@@ -152,4 +152,34 @@ TEST_F(WheelColliderTest, WheelsFindABodyAddedLater) {
     EXPECT_EQ(car.wheels[2]->motorTorque, 400.0f);
 }
 
+TEST_F(WheelColliderTest, DriveAndSideSlipShareOneGripLimit) {
+    // Low grip, far more torque than it can pass and a hard sideways slide with the fronts steered: each
+    // wheel wants its whole grip along and across at once, and the two together may not pass it.
+    const float mu = 0.3f;
+    Car car = MakeCar({0, 0.45f, 0}, Quaternion::identity(), 0.0f);
+    for (WheelCollider* w : car.wheels) {
+        w->forwardFriction = mu;
+        w->sidewaysFriction = mu;
+    }
+    Steps(100);
+    for (WheelCollider* w : car.wheels) w->motorTorque = 5000;
+    car.Steer(25);
+    car.body->SetVelocity(car.root->transform()->right() * 8.0f);
+    const Vector3 before = car.body->velocity();
+    const int firstStep = PhysicsWorld::Current().stepCount();
+    Steps(6);
+    const float seconds = (PhysicsWorld::Current().stepCount() - firstStep) * 0.02f;
+    ASSERT_GT(seconds, 0.0f);
+    Vector3 change = (car.body->velocity() - before) / seconds;
+    change.y = 0;
+    const Transform* t = car.root->transform();
+    // Both directions take a real share...
+    EXPECT_GT(Vector3::Dot(change, t->forward()), 0.3f * mu * 9.81f);
+    EXPECT_LT(Vector3::Dot(change, t->right()), -0.3f * mu * 9.81f);
+    // ...and their sum stays on the friction circle of the car's weight (clamping each axis alone would give
+    // up to the square root of two times it).
+    EXPECT_NEAR(change.magnitude(), mu * 9.81f, 0.08f * mu * 9.81f);
+    for (WheelCollider* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+}
+
 }  // namespace

@@ -16,8 +16,6 @@ class AssetLoadingTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        Keltra::AssetLoading::AssetManager::ResetForTests();
-        ObjectDictionary::ResetForTests();
         Write("catalog.json", R"({"folders": [{"folder": "templates", "type": "GameObject"}],
                                   "assets": [{"key": "Notes", "file": "notes.txt", "type": "Text"}]})");
         Write("templates/Crate.json", R"({"name": "Crate"})");
@@ -30,8 +28,6 @@ protected:
     void TearDown() override {
         // Let queued main-thread actions of this case run before its runtime goes.
         Frames(10);
-        Keltra::AssetLoading::AssetManager::ResetForTests();
-        ObjectDictionary::ResetForTests();
         RuntimeTest::TearDown();
     }
 

@@ -55,7 +55,6 @@ protected:
         RuntimeTest::SetUp();
         seen = {};
         Engine::Storage::SetPersistentRoot(dir.path());
-        CurrencyManager::ResetForTesting();
         FileStorage::Init();
         EventSystem::RegisterEventListener(OtherGameEvents::CurrencyRegistered, Listener::Of(&OnRegistered));
         EventSystem::RegisterEventListener(OtherGameEvents::CurrencyUpdated, Listener::Of(&OnUpdated));
@@ -65,7 +64,6 @@ protected:
         EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyRegistered,
                                              Listener::Of(&OnRegistered));
         EventSystem::UnRegisterEventListener(OtherGameEvents::CurrencyUpdated, Listener::Of(&OnUpdated));
-        CurrencyManager::ResetForTesting();
         Engine::Storage::ResetRoots();
     }
     fs::path Path(const std::string& name) const { return dir.path() / "KeltraFiles" / "Currencies" / name; }

@@ -145,18 +145,18 @@ const std::vector<Case> kCases = {
          EventSystem::CallEvent(ev);
      },
      {"A", "B", "A"}},
-    {"UnregisterThenRegisterItselfDuringTheDispatchLeavesItGone",
+    {"UnregisterThenRegisterItselfDuringTheDispatchMovesItToTheEnd",
      [](Recorder& r, const std::string& ev) {
          r.hooks["A"] = [&r, ev] {
              EXPECT_TRUE(EventSystem::UnRegisterEventListener(ev, L(r, &Recorder::A)));
-             EXPECT_FALSE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::A)));
+             EXPECT_TRUE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::A)));
          };
          EventSystem::RegisterEventListener(ev, L(r, &Recorder::A));
          EventSystem::RegisterEventListener(ev, L(r, &Recorder::B));
          EventSystem::CallEvent(ev);
          EventSystem::CallEvent(ev);
      },
-     {"A", "B", "B"}},
+     {"A", "B", "B", "A"}},
     {"AListenerAddedDuringTheDispatchRunsFromTheNextRaise",
      [](Recorder& r, const std::string& ev) {
          r.hooks["A"] = [&r, ev] { EXPECT_TRUE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::C))); };
@@ -226,6 +226,46 @@ const std::vector<Case> kCases = {
          EventSystem::CallEvent(ev);
      },
      {"A"}},
+    {"ASecondAdditionQueuedInOneDispatchIsRefused",
+     [](Recorder& r, const std::string& ev) {
+         r.hooks["A"] = [&r, ev] {
+             if (r.calls.size() > 1) return;
+             EXPECT_TRUE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::B)));
+             EXPECT_FALSE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::B)));
+         };
+         EventSystem::RegisterEventListener(ev, L(r, &Recorder::A));
+         EventSystem::CallEvent(ev);
+         EventSystem::CallEvent(ev);
+     },
+     {"A", "A", "B"}},
+    {"RemovingAListenerWhoseAdditionIsQueuedCancelsIt",
+     [](Recorder& r, const std::string& ev) {
+         r.hooks["A"] = [&r, ev] {
+             if (r.calls.size() > 1) return;
+             EXPECT_TRUE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::B)));
+             EXPECT_TRUE(EventSystem::UnRegisterEventListener(ev, L(r, &Recorder::B)));
+             EXPECT_FALSE(EventSystem::UnRegisterEventListener(ev, L(r, &Recorder::B)));
+         };
+         EventSystem::RegisterEventListener(ev, L(r, &Recorder::A));
+         EventSystem::CallEvent(ev);
+         EventSystem::CallEvent(ev);
+     },
+     {"A", "A"}},
+    {"ARemovedListenerAddedAgainInOneDispatchIsListedOnce",
+     [](Recorder& r, const std::string& ev) {
+         r.hooks["A"] = [&r, ev] {
+             if (r.calls.size() > 1) return;
+             EXPECT_TRUE(EventSystem::UnRegisterEventListener(ev, L(r, &Recorder::B)));
+             EXPECT_FALSE(EventSystem::UnRegisterEventListener(ev, L(r, &Recorder::B)));
+             EXPECT_TRUE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::B)));
+             EXPECT_FALSE(EventSystem::RegisterEventListener(ev, L(r, &Recorder::B)));
+         };
+         EventSystem::RegisterEventListener(ev, L(r, &Recorder::A));
+         EventSystem::RegisterEventListener(ev, L(r, &Recorder::B));
+         EventSystem::CallEvent(ev);
+         EventSystem::CallEvent(ev);
+     },
+     {"A", "B", "A", "B"}},
     {"NamesAreCaseSensitive",
      [](Recorder& r, const std::string& ev) {
          EventSystem::RegisterEventListener(ev + "x", L(r, &Recorder::A));

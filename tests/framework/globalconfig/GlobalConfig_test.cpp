@@ -38,12 +38,10 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         Engine::Storage::SetPersistentRoot(dir.path());
-        GlobalConfig::ResetForTesting();
         FileStorage::Init();
     }
     void TearDown() override {
         RuntimeTest::TearDown();
-        GlobalConfig::ResetForTesting();
         Engine::Storage::ResetRoots();
     }
     fs::path File() const { return dir.path() / "KeltraFiles" / "GlobalConfig" / "savedGlobalConfigs.txt"; }

@@ -15,14 +15,8 @@ namespace {
 
 class GlobalReferenceTest : public TestSupport::RuntimeTest {
 protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        GlobalReference::ResetForTesting();
-    }
-    void TearDown() override {
-        GlobalReference::ResetForTesting();
-        RuntimeTest::TearDown();
-    }
+    void SetUp() override { RuntimeTest::SetUp(); }
+    void TearDown() override { RuntimeTest::TearDown(); }
 };
 
 }  // namespace

@@ -38,9 +38,6 @@ class HelperTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        SceneHelper::ResetForTests();
-        ScreenHelper::ResetForTests();
-        GlobalConfig::ResetForTesting();
         requests = Engine::GameObject::Create("Requests")->AddComponent<Requests>();
         EventSystem::RegisterEventListener(GameEvent::LoadGameScene,
                                            Listener::Of(requests, &Requests::OnLoad));
@@ -48,12 +45,7 @@ protected:
         EventSystem::RegisterEventListener(GameEvent::UnFadeScreen,
                                            Listener::Of(requests, &Requests::OnUnFade));
     }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        SceneHelper::ResetForTests();
-        ScreenHelper::ResetForTests();
-        GlobalConfig::ResetForTesting();
-    }
+    void TearDown() override { RuntimeTest::TearDown(); }
     Requests* requests = nullptr;
 };
 

@@ -54,7 +54,6 @@ class InitializationTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        InitializationManager::ResetForTesting();
         ran.clear();
         completions = 0;
         EventSystem::RegisterEventListener("InitializationCompleted", Listener::Of(&OnCompleted));
@@ -62,7 +61,6 @@ protected:
     void TearDown() override {
         EventSystem::UnRegisterEventListener("InitializationCompleted", Listener::Of(&OnCompleted));
         InitializationManager::SetHooks({});
-        InitializationManager::ResetForTesting();
         RuntimeTest::TearDown();
     }
 };

@@ -26,16 +26,12 @@ class PerformanceManagerTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        PerformanceManager::ResetForTests();
         PerformanceManager::RegisterPerformanceCallbacks("test", [this](float level) {
             heard.push_back({Engine::Time::realtimeSinceStartup(), level});
         });
         manager = Engine::GameObject::Create("Performance")->AddComponent<PerformanceManager>();
     }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        PerformanceManager::ResetForTests();
-    }
+    void TearDown() override { RuntimeTest::TearDown(); }
 
     // Runs whole frames of the given rate until `until` seconds of real time have passed since the start.
     void RunAt(int framesPerSecond, double until) {

@@ -26,7 +26,6 @@ class PoolManagerTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        PoolManager::ResetForTests();
         Engine::Templates::SetResolver([](const std::string& key) -> std::shared_ptr<Engine::Template> {
             if (key == "templates/grenade")
                 return Engine::Template::FromJson(Engine::Json::parse(R"({"name": "Grenade"})"));
@@ -36,7 +35,6 @@ protected:
     void TearDown() override {
         RuntimeTest::TearDown();
         Engine::Templates::SetResolver(nullptr);
-        PoolManager::ResetForTests();
     }
     PoolManager* MakeManager(bool withGrenadePool = true) {
         GameObject* go = GameObject::Create("PoolManager");

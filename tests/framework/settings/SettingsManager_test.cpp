@@ -50,12 +50,10 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         events.clear();
-        SettingsManager::ResetForTesting();
         SettingsTypes::SetContentFolder(dir.path());
     }
     void TearDown() override {
         SettingsTypes::SetContentFolder({});
-        SettingsManager::ResetForTesting();
         RuntimeTest::TearDown();
     }
     void Write(const std::string& key, const std::string& json) {

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
 #include "framework/logs/CommandConsole.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "gameflow/game/IInteractable.h"
 #include "gameflow/input/InputSystem.h"
 #include "tests/gameflow/player/CharacterFixture.h"
 
@@ -21,6 +24,20 @@ using Keltra::Events::Listener;
 using Keltra::Input::InputSystem;
 
 namespace {
+
+// A switch that can be told to refuse, and counts its uses.
+class FakeSwitch : public Engine::Behaviour, public Keltra::Interactions::IInteractable {
+public:
+    bool usable = true;
+    int uses = 0;
+    const char* TypeName() const override { return "FakeSwitch"; }
+    void Interact() override { ++uses; }
+    bool CanInteract() override { return usable; }
+    Engine::GameObject* GetObjectRef() override { return gameObject(); }
+    std::string GetInteractableType() override { return "Switch"; }
+    std::string GetInteractionText() override { return "Flip"; }
+    Keltra::Interactions::InteractionRequirements GetInteractionRequirements() override { return {}; }
+};
 
 std::vector<std::string> loadedScenes;
 void OnLoadGameScene(const EventArgs<>* args) {
@@ -94,6 +111,28 @@ TEST_F(CommandBindingsTest, HealthAndArmorGoToTheRegisteredCharacterOnly) {
     EXPECT_EQ(character->armor, 10);
     CommandConsole::ProcessCommand("player.armor 30");
     EXPECT_EQ(character->armor, 40);
+}
+
+TEST_F(CommandBindingsTest, InteractUsesTheFirstActiveInteractableSoNamedWhenItCan) {
+    auto* hidden = Engine::GameObject::Create("Lever")->AddComponent<FakeSwitch>();
+    hidden->gameObject()->SetActive(false);
+    Engine::GameObject::Create("Lever");  // active, but nothing to use
+    auto* shown = Engine::GameObject::Create("Lever")->AddComponent<FakeSwitch>();
+    Frames(1);
+
+    Engine::ScopedLogCapture log;
+    CommandConsole::ProcessCommand("interact Lever");
+    EXPECT_TRUE(log.Contains("interact Lever: Switch \"Flip\" can interact"));
+    EXPECT_EQ(shown->uses, 1);
+    EXPECT_EQ(hidden->uses, 0);
+
+    shown->usable = false;
+    CommandConsole::ProcessCommand("interact Lever");
+    EXPECT_TRUE(log.Contains("cannot interact"));
+    EXPECT_EQ(shown->uses, 1);
+
+    CommandConsole::ProcessCommand("interact Nobody");
+    EXPECT_TRUE(log.Contains("no active interactable 'Nobody'"));
 }
 
 }  // namespace

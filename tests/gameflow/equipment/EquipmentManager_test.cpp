@@ -41,14 +41,12 @@ protected:
         RuntimeTest::SetUp();
         updates.clear();
         Engine::Storage::SetPersistentRoot(dir.path());
-        EquipmentManager::ResetForTesting();
         Keltra::Storage::Files::FileStorage::Init();
         EventSystem::RegisterEventListener(GameEvent::ItemCountUpdated, Listener::Of(&OnCountUpdated));
     }
     void TearDown() override {
         RuntimeTest::TearDown();
         EventSystem::UnRegisterEventListener(GameEvent::ItemCountUpdated, Listener::Of(&OnCountUpdated));
-        EquipmentManager::ResetForTesting();
         Engine::Storage::ResetRoots();
     }
     fs::path SaveFile() const { return dir.path() / "KeltraFiles" / EquipmentManager::saveFileName; }

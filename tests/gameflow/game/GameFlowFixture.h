@@ -90,7 +90,6 @@ protected:
 
     void SetUp() override {
         RuntimeTest::SetUp();
-        ResetStatics();
         Engine::Storage::SetPersistentRoot(dir.path());
         // The preference file of the temporary folder, so a relaunch reads what the last run saved.
         Engine::Preferences::Reopen();
@@ -104,24 +103,10 @@ protected:
         Keltra::Currencies::CurrencyManager::WaitForSave();
         Keltra::GlobalConfigs::GlobalConfig::WaitForSave();
         RuntimeTest::TearDown();
-        ResetStatics();
         Engine::Templates::SetResolver({});
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
         Engine::Preferences::Reopen();
-    }
-
-    static void ResetStatics() {
-        GameManager::ResetForTesting();
-        PossessingManager::ResetForTesting();
-        Player::ResetForTesting();
-        Keltra::Input::InputSystem::ResetForTesting();
-        TimeScaleManager::ResetForTesting();
-        ScreenHelper::ResetForTests();
-        SceneHelper::ResetForTests();
-        Keltra::Spawning::PlayerSpawnPoint::ResetForTesting();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
-        Keltra::Currencies::CurrencyManager::ResetForTesting();
     }
 
     static std::shared_ptr<Engine::Template> TestTemplate(const std::string& key) {
@@ -163,7 +148,6 @@ protected:
         Keltra::GlobalConfigs::GlobalConfig::WaitForSave();
         Engine::Preferences::Save();
         runtime.reset();
-        ResetStatics();
         Engine::Preferences::Reopen();
         runtime = std::make_unique<Engine::Runtime>(Options());
         SetBuildList();

@@ -10,6 +10,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "framework/events/GameEventArgs.h"
 #include "framework/events/OtherGameEvents.h"
+#include "framework/helpers/SceneHelper.h"
 #include "tests/gameflow/game/GameFlowFixture.h"
 
 namespace GameFlowTest {
@@ -230,6 +231,21 @@ TEST_F(GameManagerTest, OtherPayloadsAndUnknownScenesAreNotLoaded) {
     // A real request afterwards still works.
     LoadGame("Game");
     EXPECT_TRUE(RunUntil(GameEvent::GameLoadFinished));
+}
+
+TEST_F(GameManagerTest, ASceneRequestRefusedByTheManagerLetsTheNextOneThrough) {
+    ToMenu();
+    {
+        Engine::ScopedLogCapture capture;
+        SceneHelper::LoadGameScene("Atlantis");
+    }
+    EXPECT_EQ(Count(OtherGameEvents::GameSceneLoadFailed), 1);
+    EXPECT_FALSE(SceneHelper::isLoadingScene);
+    SceneHelper::LoadGameScene("Game");
+    EXPECT_TRUE(SceneHelper::isLoadingScene);
+    ASSERT_TRUE(RunUntil(GameEvent::GameLoadFinished));
+    EXPECT_EQ(GameManager::GetLoadedGameScene(), "Game");
+    EXPECT_FALSE(SceneHelper::isLoadingScene);
 }
 
 TEST_F(GameManagerTest, WithoutSpawnPointsOrMapThePlayerStartsAtTheOrigin) {

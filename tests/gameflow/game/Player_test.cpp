@@ -23,11 +23,9 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         Engine::Storage::SetPersistentRoot(dir.path());
-        Player::ResetForTesting();
     }
     void TearDown() override {
         RuntimeTest::TearDown();
-        Player::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }

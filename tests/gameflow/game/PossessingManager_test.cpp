@@ -33,11 +33,6 @@ protected:
         RuntimeTest::SetUp();
         Engine::Storage::SetPersistentRoot(dir.path());
         Engine::Preferences::UseInMemoryStore();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
-        InputSystem::ResetForTesting();
-        PossessingManager::ResetForTesting();
-        ScreenHelper::ResetForTests();
-        Player::ResetForTesting();
         Player::Init(true);
         Engine::GameObject::Create("InputSystem")->AddComponent<InputSystem>();
         manager = Engine::GameObject::Create("PossessingManager")->AddComponent<PossessingManager>();
@@ -52,10 +47,6 @@ protected:
     void TearDown() override {
         EventSystem::RemoveRaiseObserver(observer);
         RuntimeTest::TearDown();
-        PossessingManager::ResetForTesting();
-        ScreenHelper::ResetForTests();
-        Player::ResetForTesting();
-        InputSystem::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }

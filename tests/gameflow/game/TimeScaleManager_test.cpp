@@ -45,7 +45,6 @@ protected:
         RuntimeTest::SetUp();
         timeEvents.clear();
         Engine::Time::SetTimeScale(1.0f);
-        TimeScaleManager::ResetForTesting();
         TimeScaleManager::Init();
         EventSystem::RegisterEventListener(GameEvent::TimePaused, Listener::Of(&OnPaused));
         EventSystem::RegisterEventListener(GameEvent::TimeResumed, Listener::Of(&OnResumed));
@@ -54,7 +53,6 @@ protected:
     void TearDown() override {
         EventSystem::UnRegisterEventListener(GameEvent::TimePaused, Listener::Of(&OnPaused));
         EventSystem::UnRegisterEventListener(GameEvent::TimeResumed, Listener::Of(&OnResumed));
-        TimeScaleManager::ResetForTesting();
         Engine::Time::SetTimeScale(1.0f);
         RuntimeTest::TearDown();
     }

@@ -57,9 +57,6 @@ protected:
         RuntimeTest::SetUp();
         Engine::Storage::SetPersistentRoot(dir.path());
         Engine::Preferences::UseInMemoryStore();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
-        InputSystem::ResetForTesting();
-        Player::ResetForTesting();
         clicks.clear();
         EventSystem::RegisterEventListener(GameEvent::ClickOnScreen, Listener::Of(&OnClick));
 
@@ -80,8 +77,6 @@ protected:
     void TearDown() override {
         EventSystem::UnRegisterEventListener(GameEvent::ClickOnScreen, Listener::Of(&OnClick));
         RuntimeTest::TearDown();
-        Player::ResetForTesting();
-        InputSystem::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }

@@ -36,8 +36,6 @@ class InputSystemTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        GlobalConfig::ResetForTesting();
-        InputSystem::ResetForTesting();
         input = &runtime->GetOrAddSystem<Engine::InputManager>();
         input->SetScreenSize(800, 600);
         observer = EventSystem::AddRaiseObserver([this](std::string_view name) {
@@ -47,8 +45,6 @@ protected:
     void TearDown() override {
         EventSystem::RemoveRaiseObserver(observer);
         RuntimeTest::TearDown();
-        InputSystem::ResetForTesting();
-        GlobalConfig::ResetForTesting();
     }
     InputSystem* CreateInputSystem(const std::string& name = "InputSystem") {
         return Engine::GameObject::Create(name)->AddComponent<InputSystem>();

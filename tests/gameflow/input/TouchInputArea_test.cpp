@@ -34,8 +34,6 @@ protected:
         RuntimeTest::SetUp();
         Engine::Storage::SetPersistentRoot(dir.path());
         Engine::Preferences::UseInMemoryStore();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
-        InputSystem::ResetForTesting();
         TouchTrackInput::isTracking = false;
         Engine::GameObject::Create("InputSystem")->AddComponent<InputSystem>();
 
@@ -83,7 +81,6 @@ protected:
         if (bridge) Input().pointerEvent.Disconnect(bridge);
         RuntimeTest::TearDown();
         Engine::Screen::SetResolution(Engine::Screen::kDefaultWidth, Engine::Screen::kDefaultHeight, false);
-        InputSystem::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }

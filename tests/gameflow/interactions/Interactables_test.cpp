@@ -33,7 +33,6 @@ class InteractablesTest : public PlayerTest::CharacterTest {
 protected:
     void SetUp() override {
         CharacterTest::SetUp();
-        CurrencyManager::ResetForTesting();
         CurrencyManager::Init();
         CurrencyManager::RegisterCurrency("Money", 100);
         lastInteracting = nullptr;
@@ -43,7 +42,6 @@ protected:
         EventSystem::UnRegisterEventListener(GameEvent::Interacting, Listener::Of(&OnInteracting));
         CurrencyManager::FlushPendingSave();
         CharacterTest::TearDown();
-        CurrencyManager::ResetForTesting();
     }
     static int32_t Money() {
         int32_t amount = 0;

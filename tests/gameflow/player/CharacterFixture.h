@@ -91,13 +91,8 @@ protected:
         RuntimeTest::SetUp();
         Engine::Storage::SetPersistentRoot(dir.path());
         Engine::Preferences::UseInMemoryStore();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
         Keltra::Storage::Files::FileStorage::Init();
-        Keltra::Equipment::EquipmentManager::ResetForTesting();
         Keltra::Equipment::EquipmentManager::Init();
-        Keltra::Input::InputSystem::ResetForTesting();
-        PossessingManager::ResetForTesting();
-        Player::ResetForTesting();
         Player::Init(false);
         PlayerCombatLink::isReloading = nullptr;
         using Keltra::Events::EventSystem;
@@ -122,10 +117,6 @@ protected:
         EventSystem::UnRegisterEventListener(GameEvent::UnFadeScreen, Listener::Of(&UnFadeAtOnce));
         RuntimeTest::TearDown();
         PlayerCombatLink::isReloading = nullptr;
-        PossessingManager::ResetForTesting();
-        Player::ResetForTesting();
-        Keltra::Input::InputSystem::ResetForTesting();
-        Keltra::Equipment::EquipmentManager::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }

@@ -42,18 +42,10 @@ class SoundManagerTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        GlobalConfig::ResetForTesting();
-        PoolManager::ResetForTests();
-        SoundManager::ResetForTesting();
         Engine::AudioListener::SetVolume(1);
         Keltra::MainThreads::MainThreadQueue::Init();
     }
-    void TearDown() override {
-        SoundManager::ResetForTesting();
-        PoolManager::ResetForTests();
-        GlobalConfig::ResetForTesting();
-        RuntimeTest::TearDown();
-    }
+    void TearDown() override { RuntimeTest::TearDown(); }
 
     // The pool manager with the game's sound player template under "sound".
     void AddSoundPool() {
@@ -269,6 +261,21 @@ TEST_F(SoundManagerTest, MenuInACarReturnsToTheRadioAndOnFootStops) {
     EXPECT_FLOAT_EQ(Music()->volume, 0.0f);
     EXPECT_EQ(SoundManager::NextMusicInterval(), 0.0);
     EXPECT_EQ(SoundManager::CurrentMusicType(), "Menu");
+}
+
+TEST_F(SoundManagerTest, MenuOpenedInTheLastSecondOfARadioTrackPlaysTheMenuMusic) {
+    StartManager();
+    Raise(GameEvent::EnteredVehicle);
+    ASSERT_GE(FramesUntil([] { return !SoundManager::IsChangingMusic(); }), 0);
+    // The radio track ends during the menu's fade-out: its timer must not win over the menu.
+    RunSeconds(0.3);
+    Raise(GameEvent::MenuShown);
+    EXPECT_EQ(SoundManager::NextMusicInterval(), 0.0);
+    ASSERT_GE(FramesUntil([] { return !SoundManager::IsChangingMusic(); }), 0);
+    RunSeconds(1.0);
+    EXPECT_EQ(SoundManager::CurrentMusicType(), "Menu");
+    EXPECT_EQ(SoundManager::CurrentMusicClip(), menu.get());
+    EXPECT_DOUBLE_EQ(SoundManager::NextMusicInterval(), 4999.0);
 }
 
 TEST_F(SoundManagerTest, LoadingAGameSceneStopsTheMusic) {

@@ -15,16 +15,8 @@ namespace {
 
 class SpawnPointTest : public TestSupport::RuntimeTest {
 protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        PlayerSpawnPoint::ResetForTesting();
-        GameSceneEntryPoint::ResetForTesting();
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        PlayerSpawnPoint::ResetForTesting();
-        GameSceneEntryPoint::ResetForTesting();
-    }
+    void SetUp() override { RuntimeTest::SetUp(); }
+    void TearDown() override { RuntimeTest::TearDown(); }
     // Built from data, as in a scene: the position is in place when the point wakes.
     static Engine::GameObject* FromData(const std::string& json) {
         auto t = Engine::Template::FromJson(Engine::Json::parse(json));

@@ -19,7 +19,6 @@ class FaderTest : public UiTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        ScreenFadingManager::ResetForTesting();
         Engine::GameObject* game = MakeCanvas("Game", 0);
         FullScreenImage("Button", game);
         Engine::GameObject* faderCanvas = MakeCanvas("Fader", 100);
@@ -32,10 +31,7 @@ protected:
         fader->screenFaderImage = image;
         fader->graphicRaycaster = raycaster;
     }
-    void TearDown() override {
-        ScreenFadingManager::ResetForTesting();
-        ScreenTest::TearDown();
-    }
+    void TearDown() override { ScreenTest::TearDown(); }
     float Alpha() const { return image->color().a; }
     // Frames until `name` is first raised, at most `limit`.
     int FramesUntil(const std::string& name, int limit = 600) {

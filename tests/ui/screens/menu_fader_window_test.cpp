@@ -21,7 +21,6 @@ protected:
 
     void SetUp() override {
         WindowTest::SetUp();
-        Keltra::UI::ScreenFadingManager::ResetForTesting();
         Engine::InstallSceneLoader();
         Engine::SceneManager::SetBuildList({{"Menu", "scenes/Menu.json", {}}});
         Engine::SceneManager::LoadScene("Menu");
@@ -31,10 +30,7 @@ protected:
         Engine::Object::DontDestroyOnLoad(Engine::Instantiate(*menuManager));
         Frames(1);
     }
-    void TearDown() override {
-        Keltra::UI::ScreenFadingManager::ResetForTesting();
-        WindowTest::TearDown();
-    }
+    void TearDown() override { WindowTest::TearDown(); }
     Engine::PixelBuffer Draw() {
         Frames(1);
         EXPECT_TRUE(renderer->hasContext());

@@ -19,10 +19,7 @@ const Color kSky{0.19f, 0.30f, 0.47f, 1.0f};
 
 class CharacterCameraTest : public RenderTests::WindowTest {
 protected:
-    void TearDown() override {
-        WindowTest::TearDown();
-        Keltra::Input::InputSystem::ResetForTesting();
-    }
+    void TearDown() override { WindowTest::TearDown(); }
 };
 
 }  // namespace

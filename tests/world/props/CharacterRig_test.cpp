@@ -21,7 +21,6 @@ class CharacterRigTest : public TestSupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        InputSystem::ResetForTesting();
         Engine::GameObject* ground = Engine::GameObject::Create("Ground");
         ground->AddComponent<Engine::MeshCollider>()->SetMesh(
             {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, 2, 1, 0, 3, 2});
@@ -31,10 +30,7 @@ protected:
         // What possession does to the character's camera.
         character->GetCamera()->gameObject()->SetActive(true);
     }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        InputSystem::ResetForTesting();
-    }
+    void TearDown() override { RuntimeTest::TearDown(); }
     Vector3 CameraPosition() const { return character->GetCamera()->transform()->position(); }
     Vector3 Pivot() const { return arm->transform()->position(); }
 

@@ -18,14 +18,8 @@ namespace {
 // on the player character, so the owner's own collider is always under the sphere cast.
 class SpringArmTest : public TestSupport::RuntimeTest {
 protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        InputSystem::ResetForTesting();
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        InputSystem::ResetForTesting();
-    }
+    void SetUp() override { RuntimeTest::SetUp(); }
+    void TearDown() override { RuntimeTest::TearDown(); }
 
     SpringArm* MakeRig(Engine::Json arm, bool withTarget = true) {
         arm["type"] = "SpringArm";

@@ -1,0 +1,102 @@
+#pragma once
+// What the physics world's source files share: Bullet, the world's constants and small helpers. Included only
+// by the world's own .cpp files.
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace Engine {
+namespace PhysicsInternal {
+
+using namespace BulletConvert;
+
+constexpr int kKindBody = 1;
+constexpr int kKindCollider = 2;
+// Rays and sweeps with no limit still need an end point.
+constexpr float kLongestQuery = 100000.0f;
+// Bodies slower than this (m/s, rad/s) for two seconds fall asleep.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
+
+inline uint64_t Mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Changes whenever a transform on the chain from `t` up to (not including) `stop` changes its local values or
+// is re-parented: every step compares it instead of recomputing world poses.
+inline uint64_t ChainSignature(const Transform* t, const Transform* stop) {
+    uint64_t h = 0x243F6A8885A308D3ull;
+    for (; t && t != stop; t = t->parent())
+        h = Mix(h ^ (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) ^
+                (static_cast<uint64_t>(t->changeCount()) << 1));
+    return h;
+}
+
+inline int LayerOf(const GameObject* go) {
+    return std::clamp(go->layer, 0, 31);
+}
+
+template <class T>
+void EraseValue(std::vector<T*>& v, T* value) {
+    v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+inline btTransform ColliderWorldPose(const Collider* c, const Vector3& center) {
+    const Transform* t = c->transform();
+    return ToBt(t->TransformPoint(center), t->rotation());
+}
+
+// Calls `message` on every component of the object, if it is active; components may come and go meanwhile.
+template <class F>
+void SendToObject(const Handle<GameObject>& target, F&& message) {
+    GameObject* go = target.Get();
+    if (!go || !go->activeInHierarchy()) return;
+    std::vector<Handle<Component>> targets;
+    targets.reserve(go->components().size());
+    for (const auto& c : go->components()) targets.emplace_back(c.get());
+    for (auto& h : targets) {
+        Component* c = h.Get();
+        if (!c) continue;
+        try {
+            message(c);
+        } catch (const std::exception& e) {
+            EngineLog::Error(std::string("Exception in ") + c->TypeName() + " physics callback on '" +
+                             c->name() + "': " + e.what());
+        } catch (...) {
+            EngineLog::Error(std::string("Exception in ") + c->TypeName() + " physics callback");
+        }
+    }
+}
+
+}  // namespace PhysicsInternal
+
+struct PhysicsWorld::ObjectInfo {
+    Rigidbody* body = nullptr;     // the body itself, or the body a standalone trigger rides on
+    Collider* collider = nullptr;  // set for standalone collider objects
+    unsigned layers = 0;
+    bool trigger = false;
+    bool dynamic = false;
+};
+
+}  // namespace Engine

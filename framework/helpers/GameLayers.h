@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Keltra::Helpers {
+
+// The game's own object layers, named once at start-up so content and queries can use the names. A module
+// that needs a layer adds its row to the table in GameLayers.cpp.
+class GameLayers {
+public:
+    static constexpr int Ground = 8;
+    static constexpr int Vehicle = 9;
+    static constexpr int Buildings = 10;
+    static constexpr int StreetProps = 11;
+    static constexpr int Foliage = 12;
+    static constexpr int Clutter = 13;
+
+    // Names every layer of the table.
+    static void Init();
+};
+
+}  // namespace Keltra::Helpers

@@ -1,0 +1,5 @@
+#include "gameflow/game/VehicleTweakingManager.h"
+
+#include "engine/data/ComponentRegistry.h"
+
+TOLVARAN_COMPONENT(VehicleTweakingManager, "VehicleTweakingManager");

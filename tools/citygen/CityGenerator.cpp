@@ -1,0 +1,451 @@
+// Builds the city from content/city/layout.json into the build folder: the "NewCity" scene, the templates of
+// every cell's streets, buildings and props, the textures, the baked waypoints and the named points. Usage:
+// tolvaran_citygen LAYOUT OUTPUT_DIR   (OUTPUT_DIR is the build folder's content/). The same layout gives the
+// same bytes on every run.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "CityCommon.h"
+#include "CityNetworks.h"
+#include "CityTextures.h"
+
+namespace fs = std::filesystem;
+using namespace CityGen;
+
+namespace {
+
+// Render layers the game names at start-up; the camera settings give the small things shorter view distances.
+constexpr int kGroundLayer = 8, kBuildingsLayer = 10, kPropsLayer = 11, kFoliageLayer = 12,
+              kClutterLayer = 13;
+
+const Vec3 kPaving{0.7, 0.69, 0.66}, kKerb{0.82, 0.81, 0.78}, kRoof{0.36, 0.36, 0.38},
+    kMetal{0.24, 0.26, 0.3};
+
+struct Element {
+    std::string prefabPath;  // the template key under City/
+    Vec3 position;           // world
+    double yaw = 0;
+};
+
+struct CellContent {
+    int x, y;
+    std::map<int, std::vector<Element>> layers;
+};
+
+class Generator {
+public:
+    Generator(Layout layout, fs::path out) : L_(std::move(layout)), out_(std::move(out)), rng_(L_.seed) {}
+
+    void Run() {
+        fs::remove_all(out_ / "templates" / "City");
+        fs::remove_all(out_ / "city");
+        fs::create_directories(out_ / "scenes");
+        WriteSharedTemplates();
+        std::vector<CellContent> cells;
+        for (int j = L_.cellMin; j <= L_.cellMax; ++j)
+            for (int i = L_.cellMin; i <= L_.cellMax; ++i) cells.push_back(BuildCell(i, j));
+        WriteScene(cells);
+        WriteNetworks();
+        WritePoints();
+    }
+
+private:
+    // ---- files ----
+
+    void WriteJson(const fs::path& path, const Json& j) {
+        fs::create_directories(path.parent_path());
+        std::ofstream f(path, std::ios::binary);
+        f << j.dump(1) << "\n";
+        if (!f) throw std::runtime_error("cannot write " + path.string());
+    }
+
+    void WriteTemplate(const std::string& key, Json root) {
+        WriteJson(out_ / "templates" / "City" / (key + ".json"), root);
+    }
+
+    static Json WithLayer(Json o, int layer) {
+        o["layer"] = layer;
+        if (o.contains("children"))
+            for (Json& c : o["children"]) c = WithLayer(c, layer);
+        return o;
+    }
+
+    // ---- shared templates ----
+
+    void WriteSharedTemplates() {
+        const double h = L_.sidewalkHeight, kh = L_.kerbHeight, half = L_.cellSize / 2, hw = L_.roadHalfWidth;
+        const double sw = L_.sidewalkOuter;
+        Json ground;
+        ground["name"] = "StreetTile";
+        ground["components"] = Json::array({Json{
+            {"type", "BoxCollider"}, {"center", V(0, -0.5, 0)}, {"size", V(L_.cellSize, 1, L_.cellSize)}}});
+        Json children = Json::array();
+        children.push_back(MeshObject("Surface", "Plane", {0, 0, 0}, {L_.cellSize / 10, 1, L_.cellSize / 10},
+                                      {1, 1, 1}, StreetTexture(out_.string(), L_)));
+        int n = 0;
+        for (int sx : {-1, 1})
+            for (int sz : {-1, 1}) {
+                const double alongLen = half - hw, alongMid = (half + hw) / 2;
+                const double acrossLen = half - sw, acrossMid = (half + sw) / 2;
+                auto slab = [&](Vec3 p, Vec3 s) {
+                    Json o = MeshObject("Sidewalk" + std::to_string(n++), "Box", p, s, kPaving);
+                    o["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 1, 1)}});
+                    children.push_back(o);
+                };
+                slab({sx * (hw + sw) / 2, h / 2, sz * alongMid}, {sw - hw, h, alongLen});
+                slab({sx * acrossMid, h / 2, sz * (hw + sw) / 2}, {acrossLen, h, sw - hw});
+                const double kw = L_.kerbWidth;
+                children.push_back(MeshObject("Kerb" + std::to_string(n++), "Box",
+                                              {sx * (hw + kw / 2), kh / 2, sz * alongMid}, {kw, kh, alongLen},
+                                              kKerb));
+                children.push_back(MeshObject("Kerb" + std::to_string(n++), "Box",
+                                              {sx * alongMid, kh / 2, sz * (hw + kw / 2)}, {alongLen, kh, kw},
+                                              kKerb));
+            }
+        ground["children"] = children;
+        WriteTemplate("Street/Ground", WithLayer(ground, kGroundLayer));
+
+        // A street lamp whose arm reaches along local -x, over the road.
+        Json lamp{{"name", "StreetLamp"}};
+        Json pole = MeshObject("Pole", "Cylinder", {0, 3, 0}, {0.16, 3, 0.16}, kMetal);
+        pole["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 2, 1)}});
+        lamp["children"] = Json::array(
+            {pole, MeshObject("Arm", "Box", {-0.6, 6, 0}, {1.3, 0.08, 0.08}, kMetal),
+             MeshObject("Light", "Box", {-1.2, 5.9, 0}, {0.6, 0.14, 0.3}, {1, 0.95, 0.75}, "", {}, false)});
+        WriteTemplate("Street/StreetLamp", WithLayer(lamp, kPropsLayer));
+
+        Json tree{{"name", "Tree"}};
+        Json trunk = MeshObject("Trunk", "Cylinder", {0, 1.25, 0}, {0.3, 1.25, 0.3}, {0.4, 0.29, 0.2});
+        trunk["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 2, 1)}});
+        tree["children"] = Json::array(
+            {trunk, MeshObject("Crown", "Sphere", {0, 3.5, 0}, {2.6, 2.4, 2.6}, {0.26, 0.5, 0.22}),
+             MeshObject("Crown2", "Sphere", {0.45, 4.3, 0.3}, {1.7, 1.5, 1.7}, {0.34, 0.58, 0.26})});
+        WriteTemplate("Street/Tree", WithLayer(tree, kFoliageLayer));
+
+        Json bin = MeshObject("Bin", "Cylinder", {0, 0.5, 0}, {0.6, 0.5, 0.6}, {0.2, 0.42, 0.3});
+        bin["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 2, 1)}});
+        bin["children"] =
+            Json::array({MeshObject("Lid", "Cylinder", {0, 1.04, 0}, {1.08, 0.06, 1.08}, kMetal)});
+        WriteTemplate("Street/Bin", WithLayer(bin, kPropsLayer));
+
+        Json bench{{"name", "Bench"}};
+        bench["components"] = Json::array(
+            {Json{{"type", "BoxCollider"}, {"center", V(0, 0.45, 0)}, {"size", V(0.6, 0.9, 1.8)}}});
+        bench["children"] =
+            Json::array({MeshObject("Seat", "Box", {0, 0.45, 0}, {0.5, 0.08, 1.8}, {0.55, 0.38, 0.24}),
+                         MeshObject("Back", "Box", {0.22, 0.75, 0}, {0.06, 0.5, 1.8}, {0.55, 0.38, 0.24}),
+                         MeshObject("LegA", "Box", {0, 0.22, 0.75}, {0.5, 0.44, 0.06}, kMetal),
+                         MeshObject("LegB", "Box", {0, 0.22, -0.75}, {0.5, 0.44, 0.06}, kMetal)});
+        WriteTemplate("Street/Bench", WithLayer(bench, kPropsLayer));
+
+        Json hydrant = MeshObject("Hydrant", "Cylinder", {0, 0.4, 0}, {0.3, 0.4, 0.3}, {0.78, 0.16, 0.12});
+        hydrant["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 2, 1)}});
+        hydrant["children"] =
+            Json::array({MeshObject("Cap", "Sphere", {0, 1.05, 0}, {1.1, 0.5, 1.1}, {0.78, 0.16, 0.12})});
+        WriteTemplate("Street/Hydrant", WithLayer(hydrant, kFoliageLayer));
+
+        Json planter = MeshObject("Planter", "Box", {0, 0.3, 0}, {1.2, 0.6, 1.2}, {0.6, 0.58, 0.55});
+        planter["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 1, 1)}});
+        planter["children"] =
+            Json::array({MeshObject("Shrub", "Sphere", {0, 0.9, 0}, {0.9, 0.9, 0.9}, {0.3, 0.52, 0.24})});
+        WriteTemplate("Street/Planter", WithLayer(planter, kFoliageLayer));
+
+        // Clutter has no colliders: it is only seen up close.
+        WriteTemplate("Street/Clutter_Bag", WithLayer(MeshObject("TrashBag", "Sphere", {0, 0.25, 0},
+                                                                 {0.6, 0.5, 0.55}, {0.12, 0.12, 0.13}),
+                                                      kClutterLayer));
+        WriteTemplate("Street/Clutter_Box", WithLayer(MeshObject("Carton", "Box", {0, 0.2, 0},
+                                                                 {0.6, 0.4, 0.45}, {0.66, 0.52, 0.34}),
+                                                      kClutterLayer));
+        Json cone = MeshObject("Cone", "Cylinder", {0, 0.3, 0}, {0.3, 0.3, 0.3}, {0.95, 0.45, 0.1});
+        cone["children"] =
+            Json::array({MeshObject("Base", "Box", {0, -0.95, 0}, {1.4, 0.1, 1.4}, {0.95, 0.45, 0.1})});
+        WriteTemplate("Street/Clutter_Cone", WithLayer(cone, kClutterLayer));
+
+        Json pad = MeshObject("Helipad", "Plane", {0, 0.02, 0}, {1.6, 1, 1.6}, {1, 1, 1},
+                              HelipadTexture(out_.string()));
+        WriteTemplate("Street/Helipad", WithLayer(pad, kGroundLayer));
+    }
+
+    // ---- one cell ----
+
+    CellContent BuildCell(int i, int j) {
+        CellContent c{i, j, {}};
+        const Vec3 centre{i * L_.cellSize, 0, j * L_.cellSize};
+        auto add = [&](int layer, const std::string& key, double x, double z, double yaw = 0) {
+            c.layers[layer].push_back({key, {centre.x + x, 0, centre.z + z}, yaw});
+        };
+        add(0, "Street/Ground", 0, 0);
+        const Site* openCell = L_.OpenCell(i, j);
+        std::vector<std::pair<Vec3, Vec3>> blocked;  // footprints (min, max) that lot props keep out of
+        for (int sx : {-1, 1})
+            for (int sz : {-1, 1}) {
+                const Site* site = openCell ? openCell : L_.SiteOnLot(i, j, sx, sz);
+                if (site && site->kind != "purchasable") {
+                    if (site->kind == "openCell" && site->lotX == sx && site->lotZ == sz &&
+                        site->name == "Airfield")
+                        add(0, "Street/Helipad", sx * LotCentre(), sz * LotCentre());
+                    continue;
+                }
+                auto [key, lo, hi] = BuildBuilding(i, j, sx, sz);
+                add(0, key, (lo.x + hi.x) / 2, (lo.z + hi.z) / 2);
+                blocked.push_back({lo, hi});
+                for (int t = 0; t < L_.lotTrees; ++t)
+                    if (auto p = LotSpot(sx, sz, blocked)) add(2, "Street/Tree", p->x, p->z);
+            }
+        // Along every arm of the junction, on both sidewalks: trees, the lamps, bins and a bench.
+        const double edge = (L_.roadHalfWidth + L_.sidewalkOuter) / 2;
+        int arm = 0;
+        for (int axis = 0; axis < 2; ++axis)
+            for (int s : {-1, 1})
+                for (int side : {-1, 1}) {
+                    auto at = [&](double along, double across) {
+                        return axis == 0 ? Vec3{s * along, 0, side * across}
+                                         : Vec3{side * across, 0, s * along};
+                    };
+                    const double kerbSide = L_.sidewalkOuter - 0.7;
+                    const double lampYaw = axis == 1 ? (side > 0 ? 0 : 180) : (side > 0 ? -90 : 90);
+                    Vec3 p = at(L_.lampDistance, L_.sidewalkOuter - 0.6);
+                    add(1, "Street/StreetLamp", p.x, p.z, lampYaw);
+                    for (double d : L_.sidewalkTrees) {
+                        p = at(d, kerbSide + 0.2);
+                        add(2, "Street/Tree", p.x, p.z);
+                    }
+                    if (arm < L_.bins) {
+                        p = at(36, kerbSide);
+                        add(1, "Street/Bin", p.x, p.z);
+                    }
+                    if (arm == 7 && L_.benches > 0) {
+                        p = at(24, kerbSide - 0.2);
+                        add(1, "Street/Bench", p.x, p.z,
+                            axis == 1 ? (side > 0 ? 0 : 180) : (side > 0 ? -90 : 90));
+                    }
+                    if (arm < L_.smallProps) {
+                        p = at(46, kerbSide + 0.1);
+                        add(2, arm % 2 ? "Street/Planter" : "Street/Hydrant", p.x, p.z);
+                    }
+                    (void)edge;
+                    ++arm;
+                }
+        static const char* kClutter[] = {"Street/Clutter_Bag", "Street/Clutter_Box", "Street/Clutter_Cone"};
+        for (int k = 0; k < L_.clutter; ++k) {
+            const int sx = rng_.Range(0, 1) ? 1 : -1, sz = rng_.Range(0, 1) ? 1 : -1;
+            if (auto p = LotSpot(sx, sz, blocked))
+                add(3, kClutter[rng_.Range(0, 2)], p->x, p->z, rng_.Range(0, 359));
+        }
+        return c;
+    }
+
+    double LotCentre() const { return (L_.lotInner + L_.lotOuter) / 2; }
+
+    // A free spot in a lot, clear of the buildings (and 1 unit from their walls); none after a few tries.
+    std::optional<Vec3> LotSpot(int sx, int sz, const std::vector<std::pair<Vec3, Vec3>>& blocked) {
+        for (int tries = 0; tries < 12; ++tries) {
+            const double x = sx * rng_.Range(L_.lotInner + 2, L_.lotOuter - 2);
+            const double z = sz * rng_.Range(L_.lotInner + 2, L_.lotOuter - 2);
+            bool clear = true;
+            for (const auto& [lo, hi] : blocked)
+                if (x > lo.x - 1.5 && x < hi.x + 1.5 && z > lo.z - 1.5 && z < hi.z + 1.5) clear = false;
+            if (clear) return Vec3{R(x), 0, R(z)};
+        }
+        return std::nullopt;
+    }
+
+    // ---- buildings ----
+
+    std::tuple<std::string, Vec3, Vec3> BuildBuilding(int i, int j, int sx, int sz) {
+        const int bx = rng_.Range(L_.minBays, L_.maxBays), bz = rng_.Range(L_.minBays, L_.maxBays);
+        const int lowFloors = static_cast<int>(std::ceil(L_.minHeight / L_.floorHeight));
+        const int tallFloors = static_cast<int>(std::floor(L_.tallHeight / L_.floorHeight)) + 1;
+        const int maxFloors = static_cast<int>(std::floor(L_.maxHeight / L_.floorHeight));
+        const bool tall = rng_.Unit() < L_.tallShare;
+        const int floors = tall ? rng_.Range(tallFloors, maxFloors) : rng_.Range(lowFloors, tallFloors - 1);
+        const Vec3 colour = L_.colours[rng_.Range(0, static_cast<int>(L_.colours.size()) - 1)];
+        const double w = bx * L_.bayWidth, d = bz * L_.bayWidth, h = floors * L_.floorHeight;
+        const double near = L_.lotInner + L_.setback;
+        const Vec3 lo{sx > 0 ? near : -near - w, 0, sz > 0 ? near : -near - d};
+        const Vec3 hi{lo.x + w, h, lo.z + d};
+
+        static const char* kLot[2][2] = {{"SW", "NW"}, {"SE", "NE"}};
+        const std::string lot = kLot[sx > 0][sz > 0];
+        const std::string cell = "Cell_" + std::to_string(i) + "_" + std::to_string(j);
+        Json b{{"name", "Building_" + std::to_string(i) + "_" + std::to_string(j) + "_" + lot}};
+        Json children = Json::array();
+        const std::string frontBack = FacadeTexture(out_.string(), bx, floors, L_.seed);
+        const std::string sides = FacadeTexture(out_.string(), bz, floors, L_.seed);
+        // Quads face -z; each facade is turned to face outwards.
+        children.push_back(MeshObject("FacadeS", "Quad", {0, h / 2, -d / 2}, {w, h, 1}, colour, frontBack));
+        children.push_back(
+            MeshObject("FacadeN", "Quad", {0, h / 2, d / 2}, {w, h, 1}, colour, frontBack, {0, 180, 0}));
+        children.push_back(
+            MeshObject("FacadeE", "Quad", {w / 2, h / 2, 0}, {d, h, 1}, colour, sides, {0, -90, 0}));
+        children.push_back(
+            MeshObject("FacadeW", "Quad", {-w / 2, h / 2, 0}, {d, h, 1}, colour, sides, {0, 90, 0}));
+        children.push_back(MeshObject("Roof", "Box", {0, h + 0.2, 0}, {w + 0.3, 0.4, d + 0.3}, kRoof));
+        // Colliders in wall pieces no longer than 8 and no higher than 16, so each origin stays near its
+        // surface (the camera arm skips far origins).
+        const double t = 0.5;
+        const int rows = static_cast<int>(std::ceil(h / 16.0));
+        int n = 0;
+        auto walls = [&](double length, bool alongX, double offset) {
+            const int pieces = static_cast<int>(std::ceil(length / 8.0));
+            for (int r = 0; r < rows; ++r)
+                for (int k = 0; k < pieces; ++k) {
+                    const double a = -length / 2 + (k + 0.5) * length / pieces, y = (r + 0.5) * h / rows;
+                    const Vec3 size =
+                        alongX ? Vec3{length / pieces, h / rows, t} : Vec3{t, h / rows, length / pieces};
+                    const Vec3 pos = alongX ? Vec3{a, y, offset} : Vec3{offset, y, a};
+                    children.push_back(ColliderObject("Wall" + std::to_string(n++), pos, size));
+                }
+        };
+        walls(w, true, -d / 2 + t / 2);
+        walls(w, true, d / 2 - t / 2);
+        walls(d - 2 * t, false, w / 2 - t / 2);
+        walls(d - 2 * t, false, -w / 2 + t / 2);
+        const int rx = static_cast<int>(std::ceil(w / 8.0)), rz = static_cast<int>(std::ceil(d / 8.0));
+        for (int a = 0; a < rx; ++a)
+            for (int c = 0; c < rz; ++c)
+                children.push_back(
+                    ColliderObject("Roof" + std::to_string(a * rz + c),
+                                   {-w / 2 + (a + 0.5) * w / rx, h + 0.2, -d / 2 + (c + 0.5) * d / rz},
+                                   {w / rx, 0.4, d / rz}));
+        b["children"] = children;
+        const std::string key = "Cells/" + cell + "/Building_" + lot;
+        WriteTemplate(key, WithLayer(b, kBuildingsLayer));
+        return {key, lo, hi};
+    }
+
+    // ---- the scene ----
+
+    Vec3 SafeSpawn(int i, int j) const {
+        return {i * L_.cellSize + L_.safeSpawn.x, L_.safeSpawn.y, j * L_.cellSize + L_.safeSpawn.z};
+    }
+
+    Vec3 SitePoint(const Site& s) const {
+        const Vec3 c{s.cellX * L_.cellSize, 0, s.cellY * L_.cellSize};
+        if (s.kind == "point") return {c.x + s.at.x, s.at.y, c.z + s.at.z};
+        if (s.kind == "purchasable") {
+            // On the sidewalk before the building's street front.
+            const double front = L_.lotInner + L_.setback + 2 * L_.bayWidth;
+            return {c.x + s.lotX * (L_.roadHalfWidth + L_.sidewalkOuter) / 2, L_.sidewalkHeight,
+                    c.z + s.lotZ * front};
+        }
+        return {c.x + s.lotX * LotCentre(), 0, c.z + s.lotZ * LotCentre()};
+    }
+
+    void WriteScene(const std::vector<CellContent>& cells) {
+        Json objects = Json::array();
+        // The sun travels north-east, so the street fronts seen from the spawns (looking north) are lit.
+        objects.push_back(Json{{"name", "Sun"},
+                               {"rotation", V(50, 30, 0)},
+                               {"components", Json::array({Json{{"type", "Light"},
+                                                                {"color", Json::array({1, 0.96, 0.88, 1})},
+                                                                {"intensity", 1.1}}})}});
+        objects.push_back(Json{{"name", "SceneEvents"},
+                               {"components", Json::array({Json{{"type", "StartEventCaller"},
+                                                                {"eventName", "GameSceneLoaded"},
+                                                                {"stringParameter", "NewCity"}}})}});
+        Json distances = Json::array({Json{{"layerName", "StreetProps"}, {"cullingDistance", 160}},
+                                      Json{{"layerName", "Foliage"}, {"cullingDistance", 130}},
+                                      Json{{"layerName", "Clutter"}, {"cullingDistance", 60}}});
+        objects.push_back(Json{{"name", "CameraSettings"},
+                               {"components", Json::array({Json{{"type", "CameraSettingsManager"},
+                                                                {"layersWithCullDistances", distances}}})}});
+        // Until the map streams, the game places the player here (its no-map path).
+        objects.push_back(
+            Json{{"name", "SpawnPoints"},
+                 {"children",
+                  Json::array({Json{{"name", "Spawn_0_0"},
+                                    {"position", V(SafeSpawn(0, 0))},
+                                    {"components", Json::array({Json{{"type", "PlayerSpawnPoint"}}})}}})}});
+        Json cityCells = Json::array();
+        for (const CellContent& c : cells) {
+            const Vec3 centre{c.x * L_.cellSize, 0, c.y * L_.cellSize};
+            Json children = Json::array();
+            for (const auto& [layer, elements] : c.layers)
+                for (const Element& e : elements) {
+                    Json o{{"template", "City/" + e.prefabPath}};
+                    o["position"] = V(e.position.x - centre.x, e.position.y, e.position.z - centre.z);
+                    if (e.yaw != 0) o["rotation"] = V(0, e.yaw, 0);
+                    children.push_back(o);
+                }
+            cityCells.push_back(Json{{"name", "Cell_" + std::to_string(c.x) + "_" + std::to_string(c.y)},
+                                     {"position", V(centre)},
+                                     {"children", children}});
+        }
+        objects.push_back(Json{{"name", "City"}, {"children", cityCells}});
+        Json sites = Json::array();
+        for (const Site& s : L_.sites)
+            sites.push_back(Json{{"name", "Site_" + s.name}, {"position", V(SitePoint(s))}});
+        objects.push_back(Json{{"name", "Sites"}, {"children", sites}});
+        int n = 0;
+        for (const PlacedProp& p : L_.snackMachines) {
+            Json m = MeshObject(
+                "SnackMachine_" + std::to_string(++n), "Box",
+                {p.cellX * L_.cellSize + p.at.x, L_.sidewalkHeight + 0.9, p.cellY * L_.cellSize + p.at.z},
+                {0.9, 1.8, 0.8}, {0.75, 0.16, 0.18});
+            m["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 1, 1)}});
+            m["components"].push_back(
+                Json{{"type", "SnackMachineInteractable"}, {"cashPrize", 20}, {"healAmount", 30}});
+            objects.push_back(m);
+        }
+        Json ball = MeshObject("Ball", "Sphere",
+                               {L_.ball.cellX * L_.cellSize + L_.ball.at.x, L_.sidewalkHeight + L_.ball.at.y,
+                                L_.ball.cellY * L_.cellSize + L_.ball.at.z},
+                               {0.5, 0.5, 0.5}, {0.9, 0.3, 0.2});
+        ball["components"].push_back(Json{{"type", "SphereCollider"}, {"radius", 0.5}});
+        ball["components"].push_back(Json{{"type", "Rigidbody"}, {"mass", 1}});
+        ball["components"].push_back(Json{{"type", "BallInteractable"}, {"rigidbodyRef", "Ball"}});
+        objects.push_back(ball);
+        WriteJson(out_ / "scenes" / "NewCity.json", Json{{"objects", objects}});
+    }
+
+    void WriteNetworks() {
+        Json all = Json::array();
+        for (const Waypoint& w : BuildNetworks(L_)) all.push_back(WaypointJson(w));
+        WriteJson(out_ / "city" / "waypoints.json", Json{{"savedNavPoints", all}});
+    }
+
+    // The named points of the city: each cell's safe spawn as "Cell_i_j" and one point per site.
+    void WritePoints() {
+        Json points = Json::array();
+        for (int j = L_.cellMin; j <= L_.cellMax; ++j)
+            for (int i = L_.cellMin; i <= L_.cellMax; ++i)
+                points.push_back(Json{{"name", "Cell_" + std::to_string(i) + "_" + std::to_string(j)},
+                                      {"position", V(SafeSpawn(i, j))}});
+        for (const Site& s : L_.sites) {
+            Vec3 p = SitePoint(s);
+            p.y += 0.5;
+            points.push_back(Json{{"name", s.name}, {"position", V(p)}});
+        }
+        Json spawns = Json::array({V(L_.safeSpawn)});
+        WriteJson(out_ / "city" / "points.json", Json{{"teleportationPoints", points},
+                                                      {"safeSpawnPosition", V(L_.safeSpawn)},
+                                                      {"cells", Json::array({L_.cellMin, L_.cellMax})},
+                                                      {"cellSize", L_.cellSize}});
+    }
+
+    Layout L_;
+    fs::path out_;
+    Rng rng_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tolvaran_citygen LAYOUT OUTPUT_DIR\n");
+        return 2;
+    }
+    try {
+        Generator(Layout::Load(argv[1]), argv[2]).Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "citygen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "vehicles/wheeled/VehicleCommands.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "framework/contracts/Player.h"
+#include "framework/logs/CommandConsole.h"
+#include "framework/logs/Log.h"
+#include "vehicles/wheeled/WheeledVehicle.h"
+
+namespace Keltra::Vehicles {
+
+namespace {
+const Logs::Log& log() {
+    static const Logs::Log instance("VehicleCommands");
+    return instance;
+}
+const char* OnOff(bool value) {
+    return value ? "on" : "off";
+}
+}  // namespace
+
+void VehicleCommands::Register() {
+#ifndef TOLVARAN_RELEASE
+    Commands::CommandConsole::RegisterCommand("vehicle.info", &OnVehicleInfo, "vehicle.info NAME");
+    Commands::CommandConsole::RegisterValue("vehicle.speed", [] { return std::to_string(PossessedSpeed()); });
+#endif
+}
+
+float VehicleCommands::PossessedSpeed() {
+    auto* car = dynamic_cast<WheeledVehicle*>(Player::currentVehicle.Get());
+    return car && car->isPossessed ? car->currentSpeed : 0.0f;
+}
+
+std::string VehicleCommands::Describe(WheeledVehicle& car) {
+    const Engine::Vector3 p = car.transform()->position();
+    return "vehicle " + car.gameObject()->name + " position=" + std::to_string(p.x) + "," +
+           std::to_string(p.y) + "," + std::to_string(p.z) + " speed=" + std::to_string(car.currentSpeed) +
+           " physics=" + OnOff(car.physicsEnabled) + " driver=" + car.driverType +
+           " ai=" + OnOff(car.aiEnabled) + " braking=" + (car.isBraking ? "yes" : "no") +
+           " health=" + std::to_string(car.currentHealth);
+}
+
+std::string VehicleCommands::Info(const std::string& name) {
+    Engine::GameObject* object = Engine::GameObject::Find(name);
+    WheeledVehicle* car = object ? object->GetComponent<WheeledVehicle>() : nullptr;
+    return car ? Describe(*car) : "vehicle " + name + " not found";
+}
+
+void VehicleCommands::OnVehicleInfo(const std::vector<std::string>& args) {
+#ifndef TOLVARAN_RELEASE
+    if (args.empty()) {
+        log().Warning("usage: vehicle.info NAME", "vehicle.info");
+        return;
+    }
+    log().Info(Info(args[0]));
+#else
+    (void)args;
+#endif
+}
+
+}  // namespace Keltra::Vehicles

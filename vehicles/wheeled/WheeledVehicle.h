@@ -1,0 +1,194 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/data/Reflect.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/tasks/CancellationSource.h"
+#include "framework/contracts/IVehicle.h"
+#include "framework/contracts/VehicleVocabulary.h"
+#include "framework/globalconfig/ConfigEntry.h"
+#include "framework/units/IUnit.h"
+#include "gameflow/game/IControllable.h"
+#include "gameflow/game/IInteractable.h"
+#include "vehicles/wheeled/VehicleWheelController.h"
+#include "vehicles/wheeled/Wheel.h"
+
+namespace Keltra::Vehicles {
+
+// Every car of the city: parked cars the player takes, traffic and mission cars. The player drives it
+// through the input system on fixed steps; every car starts without a body and gets one only while it is near
+// the camera (the mode loop checks once a second), so far cars cost no physics.
+//
+// The class is split over files by responsibility: WheeledVehicle.cpp (creation, the contracts, destruction),
+// WheeledVehiclePlayer.cpp (possession and player input), WheeledVehicleDriving.cpp (throttle, brake, steer,
+// the per-step measurement and engine sound), WheeledVehicleModes.cpp (physics on and off).
+class WheeledVehicle : public Engine::Behaviour,
+                       public IControllable,
+                       public Interactions::IInteractable,
+                       public Units::IUnit,
+                       public IVehicle {
+public:
+    using Wheel = Keltra::Vehicles::Wheel;
+
+    static constexpr const char* kPhysicsMovementDistanceKey = "Vehicles.Wheeled.PhysicsMovementDistance";
+    static constexpr float kDefaultPhysicsMovementDistance = 150.0f;
+    // Faster than this the simulation has blown up; the car is taken out of the world.
+    static constexpr float kOverspeed = 600.0f;
+    static constexpr float kPossessedCameraPitch = 21.0f;
+
+    // ---- Authored ----
+    std::string vehicleName = "Vehicle";
+    bool autoPossess = false;
+    float clearanceRadius = 0.0f;
+    std::vector<Wheel> wheels;
+    Engine::Vector3 centerOfMassPosition;
+    Engine::Handle<Engine::AudioSource> engineAudio;
+    float minAudioPitch = 0.2f;
+    float maxAudioPitch = 2.0f;
+    float minAudioPitchSpeed = 2.0f;
+    float maxAudioPitchSpeed = 50.0f;
+    float maxTurnAngle = 0.0f;
+    float maxSpeed = 3.0f;
+    float wheelBase = 3.0f;
+    Engine::Handle<Engine::Camera> cameraRef;
+    std::vector<Engine::Vector3> exitPoints;
+    bool debugPhysicsOn = false;
+    std::vector<Engine::Handle<Engine::Collider>> triggerColliders;
+    int32_t currentHealth = 100;
+    int32_t maxHealth = 100;
+    int32_t currentArmor = 0;
+    int32_t maxArmor = 100;
+    Engine::Vector3 healthBarOffset{0.0f, 1.8f, 0.0f};
+    Engine::Handle<Engine::Transform> customShootingTarget;
+
+    // ---- Run-time ----
+    std::vector<VehicleWheelController> wheelControllers;
+    Engine::Handle<Engine::Rigidbody> rigidbody;
+    float mass = 0.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.0f;
+    bool engineAudioPaused = false;
+    Engine::Handle<Engine::Transform> vehicleTransform;
+    float totalMotorTorque = 0.0f;
+    float currentSpeed = 0.0f;
+    float currentTorqueAxisValue = 0.0f;
+    float currentTurnAxisValue = 0.0f;
+    bool isBraking = false;
+    bool physicsEnabled = false;
+    bool isPossessed = false;
+    std::string driverType = DriverType::Ai;
+    std::string obstacleType = Car::ObstacleType::None;
+    bool aiEnabled = false;
+    std::shared_ptr<GlobalConfigs::ConfigEntry<float>> physicsMovementDistance;
+    Engine::Handle<Engine::Transform> refreshRateTrackedTransform;
+    Engine::CancellationSource cancellationSource;
+
+    const char* TypeName() const override { return "WheeledVehicle"; }
+    static void Reflect(Engine::Reflector<WheeledVehicle>& r);
+
+    // ---- IControllable ----
+    void Possessed() override;
+    void Unpossessed() override;
+    void InputUpdate(bool isFixedUpdate) override;
+    bool IsVehicle() override { return true; }
+    Engine::Camera* GetCamera() override { return cameraRef.Get(); }
+
+    // ---- IInteractable ----
+    void Interact() override;
+    bool CanInteract() override;
+    Engine::GameObject* GetObjectRef() override { return gameObject(); }
+    std::string GetInteractableType() override { return "Vehicle"; }
+    std::string GetInteractionText() override { return "Enter"; }
+    Interactions::InteractionRequirements GetInteractionRequirements() override {
+        return Interactions::InteractionRequirements::none;
+    }
+
+    // ---- IUnit (damage and death come with the car's damage model) ----
+    Engine::Signal<Units::IUnit*>& OnHealthUpdated() override { return onHealthUpdated_; }
+    Engine::Signal<Units::IUnit*>& OnKilled() override { return onKilled_; }
+    std::string GetUnitType() const override { return "Car"; }
+    bool IsTargetable() const override { return false; }
+    Engine::Transform* GetShootingTarget() const override;
+    Engine::Vector3 GetHealthBarOffset() const override { return healthBarOffset; }
+    int32_t GetHealth() const override { return currentHealth; }
+    int32_t GetMaxHealth() const override { return maxHealth; }
+    int32_t GetArmor() const override { return currentArmor; }
+    int32_t GetMaxArmor() const override { return maxArmor; }
+    void ReceiveDamage(int32_t, const std::string&, const std::string&) override {}
+    void ReceiveHeal(int32_t, const std::string&, const std::string&) override {}
+    void ReceiveArmor(int32_t, const std::string&, const std::string&) override {}
+    void Kill(const std::string&, const std::string&) override {}
+
+    // ---- IVehicle ----
+    std::string GetName() override { return vehicleName; }
+    Engine::GameObject* GetGameObject() override { return gameObject(); }
+    float GetClearanceRadius() override { return clearanceRadius; }
+    const std::vector<Engine::Vector3>& GetExitPoints() override { return exitPoints; }
+    void EnableAI() override {}
+    void DisableAI() override {}
+    void SetNavigationProvider(INavigationProvider*) override {}
+    bool IsObstacleInTheWay() override { return false; }
+    std::string GetObstacleType() override { return obstacleType; }
+    std::string GetType() override { return VehicleType::Wheeled; }
+    std::string GetDriverType() override { return driverType; }
+    // With physics on the body's velocity, otherwise the forward axis at the signed speed.
+    Engine::Vector3 GetVelocity() override;
+
+    // ---- Driving (player and AI) ----
+    void UpdateTorque(float axisValue);
+    void UpdateTurn(float axisValue);
+    void StartBraking();
+    void StopBraking();
+
+    // ---- Motion modes ----
+    // One pass of the mode loop: physics on near the tracked camera (or the origin without one).
+    void UpdatePhysicsMode();
+    void EnablePhysicsMode();
+    void DisablePhysicsMode();
+    void ActivateTriggers();
+    void DeactivateTriggers();
+    // The first on-screen camera the engine lists, or null.
+    static Engine::Camera* FirstCamera();
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+private:
+    // WheeledVehicleDriving.cpp
+    void MeasureStep();
+    void UpdateEngineAudio(float step);
+    void OnTimePaused();
+    void OnTimeResumed();
+
+    // WheeledVehiclePlayer.cpp
+    void PlayerFixedInput();
+    void SwingCamera(float step);
+    void OnBrakePressed();
+    void OnBrakeReleased();
+    void RegisterBrakeListeners(bool add);
+
+    // WheeledVehicleModes.cpp
+    Engine::Routine PhysicsModeLoop();
+    Engine::Rigidbody* PresentBody() const;
+    void SetEngineAudioEnabled(bool enabled);
+
+    void RegisterPauseListeners(bool add);
+    void OverspeedDestroy();
+
+    Engine::Signal<Units::IUnit*> onHealthUpdated_;
+    Engine::Signal<Units::IUnit*> onKilled_;
+    // The template's body until the first mode pass removes it.
+    Engine::Handle<Engine::Rigidbody> templateBody_;
+    bool listensToBrakes_ = false;
+};
+
+}  // namespace Keltra::Vehicles

@@ -1,0 +1,101 @@
+// The car under the player: possession, leaving, the brake buttons and player input on fixed steps with the
+// camera swinging behind the motion.
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "framework/events/EventSystem.h"
+#include "framework/events/GameEvent.h"
+#include "framework/events/Listener.h"
+#include "gameflow/input/InputSystem.h"
+#include "gameflow/input/TouchTrackInput.h"
+#include "vehicles/wheeled/WheeledVehicle.h"
+
+namespace Keltra::Vehicles {
+
+using Events::EventSystem;
+using Events::Listener;
+using Input::InputSystem;
+
+namespace {
+// The camera follows the motion only above walking pace, and leaves small heading errors alone.
+constexpr float kSwingMinSpeed = 1.0f;
+constexpr float kSwingDeadAngle = 2.0f;
+constexpr float kSwingRate = 5.0f;
+}  // namespace
+
+void WheeledVehicle::Possessed() {
+    if (isPossessed) return;
+    isPossessed = true;
+    OnPossessed.Invoke(this);
+    aiEnabled = false;
+    driverType = DriverType::Player;
+    obstacleType = Car::ObstacleType::Player;
+    StopBraking();
+    const Engine::Vector3 euler = transform()->eulerAngles();
+    InputSystem::SetControllRotation({kPossessedCameraPitch, euler.y, euler.z});
+    EventSystem::CallEvent(GameEvent::InteractableOutOfRange,
+                           Events::EventArgs<Interactions::IInteractable*>(this));
+    RegisterBrakeListeners(true);
+}
+
+void WheeledVehicle::Unpossessed() {
+    if (!isPossessed) return;
+    isPossessed = false;
+    obstacleType = Car::ObstacleType::None;
+    RegisterBrakeListeners(false);
+    // Left alone, the car rolls to a stop on its brakes.
+    UpdateTorque(0.0f);
+    UpdateTurn(0.0f);
+    StartBraking();
+    OnUnPossessed.Invoke(this);
+}
+
+void WheeledVehicle::InputUpdate(bool isFixedUpdate) {
+    if (!isFixedUpdate) return;
+    PlayerFixedInput();
+}
+
+void WheeledVehicle::PlayerFixedInput() {
+    UpdateTorque(InputSystem::yAxisMovement);
+    UpdateTurn(InputSystem::xAxisMovement);
+    if (physicsEnabled) SwingCamera(Engine::Time::fixedDeltaTime());
+}
+
+void WheeledVehicle::SwingCamera(float step) {
+    Engine::Rigidbody* body = rigidbody.Get();
+    if (!body) return;
+    const Engine::Vector3 velocity = body->velocity();
+    if (velocity.magnitude() <= kSwingMinSpeed || Input::TouchTrackInput::isTracking) return;
+    const Engine::Vector3 cameraHeading =
+        Engine::Quaternion::Euler(0.0f, InputSystem::ControllRotation().y, 0.0f) * Engine::Vector3::forward();
+    const Engine::Vector3 motionHeading =
+        Engine::Vector3::ProjectOnPlane(velocity, Engine::Vector3::up()).normalized();
+    const float angle = Engine::Vector3::SignedAngle(cameraHeading, motionHeading, Engine::Vector3::up());
+    if (angle > kSwingDeadAngle || angle < -kSwingDeadAngle)
+        InputSystem::AddControllRotation(Engine::Vector3{0.0f, angle * kSwingRate * step, 0.0f});
+}
+
+void WheeledVehicle::OnBrakePressed() {
+    StartBraking();
+}
+
+void WheeledVehicle::OnBrakeReleased() {
+    StopBraking();
+}
+
+void WheeledVehicle::RegisterBrakeListeners(bool add) {
+    if (add == listensToBrakes_) return;
+    listensToBrakes_ = add;
+    if (add) {
+        EventSystem::RegisterEventListener(GameEvent::BrakePressed,
+                                           Listener::Of(this, &WheeledVehicle::OnBrakePressed));
+        EventSystem::RegisterEventListener(GameEvent::BrakeReleased,
+                                           Listener::Of(this, &WheeledVehicle::OnBrakeReleased));
+    } else {
+        EventSystem::UnRegisterEventListener(GameEvent::BrakePressed,
+                                             Listener::Of(this, &WheeledVehicle::OnBrakePressed));
+        EventSystem::UnRegisterEventListener(GameEvent::BrakeReleased,
+                                             Listener::Of(this, &WheeledVehicle::OnBrakeReleased));
+    }
+}
+
+}  // namespace Keltra::Vehicles
