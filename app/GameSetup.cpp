@@ -25,6 +25,7 @@
 #include "gameflow/equipment/EquipmentManager.h"
 #include "vehicles/wheeled/VehicleCommands.h"
 #include "world/navigation/NavigationCommands.h"
+#include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
@@ -110,6 +111,7 @@ void GameSetup::Boot() {
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Navigation::NavigationCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
+    Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();

@@ -8,6 +8,8 @@
 #include <boost/graph/astar_search.hpp>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +90,22 @@ void AppendLatticeRecords(int cells, Engine::Json& records) {
                                {"availableRadius", 2.0f},
                                {"connectedPointsIndexes", links}});
         }
+}
+
+// The route-guidance network of the generated city, as the scene bakes it.
+bool AppendCityRoutes(Engine::Json& records) {
+    std::ifstream in(Engine::ContentPath("scenes/NewCity.json"));
+    if (!in) {
+        std::fprintf(stderr, "path_bench: the city has not been generated\n");
+        return false;
+    }
+    const Engine::Json scene = Engine::Json::parse(in);
+    for (const Engine::Json& o : scene.at("objects"))
+        for (const Engine::Json& c : o.value("components", Engine::Json::array()))
+            if (c.value("type", "") == "NavigationManager")
+                for (const Engine::Json& r : c.at("savedNavPoints"))
+                    if (r.at("networkId") == "Roads.Player") records.push_back(r);
+    return true;
 }
 
 void BuildReference(Lattice& lattice) {
@@ -236,8 +254,9 @@ void BM_BoostAstar(benchmark::State& state) {
     Report(state, expanded, length, static_cast<double>(queries.size()));
 }
 
+// Case 0 is the generated city's "Roads.Player" (7 x 7 cells); the others are plain lattices.
 void LatticeArgs(benchmark::internal::Benchmark* b) {
-    for (int cells : {7, 40})
+    for (int cells : {0, 7, 40})
         for (int corner : {0, 1}) b->Args({cells, corner});
     b->ArgNames({"cells", "corner"});
 }
@@ -252,16 +271,17 @@ int main(int argc, char** argv) {
     Engine::Runtime runtime;
     Engine::Json records = Engine::Json::array();
     for (int cells : {7, 40}) AppendLatticeRecords(cells, records);
+    if (!AppendCityRoutes(records)) return 1;
     Engine::Json root = {{"name", "NavigationManager"},
                          {"components",
                           {{{"type", "NavigationManager"},
                             {"navPointPrefab", "NavPointPrefab"},
                             {"savedNavPoints", std::move(records)}}}}};
     Engine::Instantiate(*Engine::Template::FromJson(std::move(root)));
-    for (int cells : {7, 40}) {
+    for (int cells : {0, 7, 40}) {
         Lattice& lattice = Lattices()[cells];
-        lattice.cells = cells;
-        lattice.network = NetworkName(cells);
+        lattice.cells = cells == 0 ? 7 : cells;
+        lattice.network = cells == 0 ? "Roads.Player" : NetworkName(cells);
         lattice.provider = std::make_shared<NavigationPathfindingPointProvider>(lattice.network);
         BuildReference(lattice);
         BuildQueries(lattice);

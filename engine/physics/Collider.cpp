@@ -3,15 +3,16 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsState.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {
 
-Collider::Collider() = default;
+Collider::Collider() : state_(std::make_unique<ColliderState>()) {}
 
 Collider::~Collider() {
     // Normally OnDisable has already left the world; a half-destroyed collider must not reach any callback.
-    if (world_) world_->RemoveCollider(this, false);
+    if (state_->world) state_->world->RemoveCollider(this, false);
 }
 
 void Collider::OnEnable() {
@@ -19,7 +20,7 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-    if (world_) world_->RemoveCollider(this, true);
+    if (state_->world) state_->world->RemoveCollider(this, true);
 }
 
 void Collider::SetIsTrigger(bool value) {
@@ -34,17 +35,17 @@ void Collider::SetMaterial(const PhysicsMaterial& material) {
 }
 
 void Collider::ShapeChanged() {
-    if (world_) world_->MarkShapeDirty(this);
+    if (state_->world) state_->world->MarkShapeDirty(this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (world_) world_->Flush();
-    return owner_;
+    if (state_->world) state_->world->Flush();
+    return state_->owner;
 }
 
 Bounds Collider::bounds() const {
-    if (!world_) return Bounds(transform()->position(), Vector3::zero());
-    return world_->BoundsOf(this);
+    if (!state_->world) return Bounds(transform()->position(), Vector3::zero());
+    return state_->world->BoundsOf(this);
 }
 
 }  // namespace Engine

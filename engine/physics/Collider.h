@@ -14,6 +14,7 @@ namespace Engine {
 
 class PhysicsWorld;
 class Rigidbody;
+struct ColliderState;
 
 // A solid or trigger volume. The enabled, non-trigger colliders under a Rigidbody (and not under another one)
 // form that body's shape; colliders with no body are fixed objects that follow their transforms; triggers are
@@ -37,13 +38,17 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
+    // The physics world's data of this collider (see PhysicsState.h).
+    ColliderState& physicsState() const { return *state_; }
+
     // The Bullet shape at the given world scale, centred on the shape's own origin. `forDynamicBody` is set
     // when the shape becomes part of a moving body (which cannot use a triangle mesh). Null when there is no
     // shape.
     virtual std::unique_ptr<btCollisionShape> CreateShape(const Vector3& scale, bool forDynamicBody) = 0;
     // Where the shape's origin sits in the object's local space.
     virtual Vector3 ShapeCenter() const = 0;
+
+protected:
     // Subclasses call this after a shape parameter changed.
     void ShapeChanged();
 
@@ -54,26 +59,9 @@ protected:
     }
 
 private:
-    friend class PhysicsWorld;
-
     bool isTrigger_ = false;
     PhysicsMaterial material_;
-
-    // Bookkeeping of the physics world while the collider is registered.
-    PhysicsWorld* world_ = nullptr;
-    int index_ = -1;
-    Rigidbody* owner_ = nullptr;
-    bool inCompound_ = false;
-    bool needsResolve_ = false;
-    bool shapeDirty_ = false;
-    int builtLayer_ = 0;
-    Vector3 builtScale_;
-    uint64_t signature_ = 0;
-    uint32_t queryStamp_ = 0;
-    int queryIndex_ = -1;
-    int awakeUntil_ = -1;  // the standalone object stays awake through this step
-    std::unique_ptr<btCollisionShape> shape_;
-    std::unique_ptr<btCollisionObject> object_;
+    std::unique_ptr<ColliderState> state_;
 };
 
 }  // namespace Engine

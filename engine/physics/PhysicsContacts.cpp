@@ -13,7 +13,7 @@ Collider* PhysicsWorld::ColliderAt(const btCollisionObject* obj, int childIndex)
     if (obj->getUserIndex() == kKindCollider) return static_cast<Collider*>(obj->getUserPointer());
     if (obj->getUserIndex() != kKindBody) return nullptr;
     const auto* rb = static_cast<const Rigidbody*>(obj->getUserPointer());
-    const auto& list = rb->shapeColliders_;
+    const auto& list = rb->physicsState().shapeColliders;
     if (childIndex >= 0 && childIndex < static_cast<int>(list.size())) return list[childIndex];
     return list.size() == 1 ? list.front() : nullptr;
 }
@@ -23,14 +23,14 @@ PhysicsWorld::ObjectInfo PhysicsWorld::Info(const btCollisionObject* obj) const 
     if (obj->getUserIndex() == kKindBody) {
         auto* rb = static_cast<Rigidbody*>(obj->getUserPointer());
         info.body = rb;
-        info.layers = rb->layerBits_;
-        info.dynamic = !rb->isKinematic_;
+        info.layers = rb->physicsState().layerBits;
+        info.dynamic = !rb->isKinematic();
     } else if (obj->getUserIndex() == kKindCollider) {
         auto* c = static_cast<Collider*>(obj->getUserPointer());
         info.collider = c;
-        info.body = c->owner_;
-        info.layers = 1u << c->builtLayer_;
-        info.trigger = c->isTrigger_;
+        info.body = c->physicsState().owner;
+        info.layers = 1u << c->physicsState().builtLayer;
+        info.trigger = c->isTrigger();
     }
     return info;
 }
@@ -69,7 +69,7 @@ void PhysicsWorld::ScanContacts() {
                 state.b = b;
                 state.ida = a->Id();
                 state.idb = b->Id();
-                state.trigger = a->isTrigger_ || b->isTrigger_;
+                state.trigger = a->isTrigger() || b->isTrigger();
                 nextOrder_.push_back(key);
             }
             // The solver pushed body 0 along the normal on body 1.
@@ -117,7 +117,7 @@ void PhysicsWorld::DispatchPair(const PairState& p, bool enter) {
     if (!Object::IsAlive(p.ida) || !Object::IsAlive(p.idb)) return;
     Collider* a = p.a;
     Collider* b = p.b;
-    const Handle<Rigidbody> bodyA = a->owner_, bodyB = b->owner_;
+    const Handle<Rigidbody> bodyA = a->physicsState().owner, bodyB = b->physicsState().owner;
     const Handle<GameObject> objA = a->gameObject(), objB = b->gameObject();
     const Handle<GameObject> carrierA =
         bodyA && bodyA->gameObject() != a->gameObject() ? bodyA->gameObject() : nullptr;
@@ -137,8 +137,8 @@ void PhysicsWorld::DispatchPair(const PairState& p, bool enter) {
         }
         return;
     }
-    const Vector3 va = bodyA ? bodyA->preStepVelocity_ : Vector3::zero();
-    const Vector3 vb = bodyB ? bodyB->preStepVelocity_ : Vector3::zero();
+    const Vector3 va = bodyA ? bodyA->physicsState().preStepVelocity : Vector3::zero();
+    const Vector3 vb = bodyB ? bodyB->physicsState().preStepVelocity : Vector3::zero();
     const Collision forA{b, bodyB.Get(), va - vb, enter ? p.impulse : Vector3::zero()};
     const Collision forB{a, bodyA.Get(), vb - va, enter ? -p.impulse : Vector3::zero()};
     for (int i = 0; i < 4 && intact(); ++i) {

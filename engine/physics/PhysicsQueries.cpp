@@ -8,9 +8,9 @@ using namespace BulletConvert;
 using namespace PhysicsInternal;
 
 bool PhysicsWorld::Accepts(const Collider* c, const QueryFilter& filter) const {
-    if (c->world_ != this) return false;
-    if (!((static_cast<unsigned>(filter.layerMask) >> c->builtLayer_) & 1u)) return false;
-    if (c->isTrigger_ && filter.triggers == QueryTriggerInteraction::Ignore) return false;
+    if (c->physicsState().world != this) return false;
+    if (!((static_cast<unsigned>(filter.layerMask) >> c->physicsState().builtLayer) & 1u)) return false;
+    if (c->isTrigger() && filter.triggers == QueryTriggerInteraction::Ignore) return false;
     return !filter.ignore || !c->transform()->IsChildOf(filter.ignore->transform());
 }
 
@@ -25,22 +25,23 @@ bool PhysicsWorld::ObjectMayMatch(const btCollisionObject* obj, const QueryFilte
 }
 
 bool PhysicsWorld::RayStartsInside(const Collider* c, const Vector3& origin) const {
-    if (!c->shape_ || !c->shape_->isConvex()) return false;
+    if (!c->physicsState().shape || !c->physicsState().shape->isConvex()) return false;
     btTransform pose;
     if (!ChildTransform(c, pose)) return false;
     btGjkEpaSolver2::sResults result;
-    return btGjkEpaSolver2::SignedDistance(
-               ToBt(origin), 0, static_cast<const btConvexShape*>(c->shape_.get()), pose, result) < 0;
+    return btGjkEpaSolver2::SignedDistance(ToBt(origin), 0,
+                                           static_cast<const btConvexShape*>(c->physicsState().shape.get()),
+                                           pose, result) < 0;
 }
 
 void PhysicsWorld::KeepNearest(Collider* c, const RaycastHit& hit) {
-    if (c->queryStamp_ == queryStamp_) {
-        RaycastHit& old = scratchHits_[c->queryIndex_];
+    if (c->physicsState().queryStamp == queryStamp_) {
+        RaycastHit& old = scratchHits_[c->physicsState().queryIndex];
         if (hit.distance < old.distance) old = hit;
         return;
     }
-    c->queryStamp_ = queryStamp_;
-    c->queryIndex_ = static_cast<int>(scratchHits_.size());
+    c->physicsState().queryStamp = queryStamp_;
+    c->physicsState().queryIndex = static_cast<int>(scratchHits_.size());
     scratchHits_.push_back(hit);
 }
 
@@ -147,12 +148,12 @@ struct PhysicsWorld::OverlapCallback : btCollisionWorld::ContactResultCallback {
         // Compound children carry their collider on the shape; triangles of a mesh fall back to the object.
         auto* c = static_cast<Collider*>(other->getCollisionShape()->getUserPointer());
         if (!c) c = world.ColliderAt(other->getCollisionObject(), queryFirst ? index1 : index0);
-        if (!c || c->queryStamp_ == world.queryStamp_ || !world.Accepts(c, filter)) return 0;
+        if (!c || c->physicsState().queryStamp == world.queryStamp_ || !world.Accepts(c, filter)) return 0;
         if (hitNormal) {
             const btVector3& p = queryFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
             world.KeepNearest(c, RaycastHit{FromBt(p), *hitNormal, 0.0f, c});
         } else {
-            c->queryStamp_ = world.queryStamp_;
+            c->physicsState().queryStamp = world.queryStamp_;
             world.scratchColliders_.push_back(c);
         }
         return 0;

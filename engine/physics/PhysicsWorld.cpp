@@ -47,25 +47,25 @@ PhysicsWorld::PhysicsWorld() {
 PhysicsWorld::~PhysicsWorld() {
     // Components outlive nothing here normally; anything still registered is cut loose without callbacks.
     for (Collider* c : colliders_) {
-        if (c->object_) dynamics_->removeCollisionObject(c->object_.get());
-        c->object_.reset();
-        c->shape_.reset();
-        c->world_ = nullptr;
-        c->owner_ = nullptr;
-        c->inCompound_ = false;
+        if (c->physicsState().object) dynamics_->removeCollisionObject(c->physicsState().object.get());
+        c->physicsState().object.reset();
+        c->physicsState().shape.reset();
+        c->physicsState().world = nullptr;
+        c->physicsState().owner = nullptr;
+        c->physicsState().inCompound = false;
     }
     for (Rigidbody* rb : bodies_) {
-        if (rb->inBulletWorld_) dynamics_->removeRigidBody(rb->body_.get());
-        rb->body_.reset();
-        rb->shape_.reset();
-        rb->colliders_.clear();
-        rb->shapeColliders_.clear();
-        rb->world_ = nullptr;
-        rb->inBulletWorld_ = false;
+        if (rb->physicsState().inBulletWorld) dynamics_->removeRigidBody(rb->physicsState().body.get());
+        rb->physicsState().body.reset();
+        rb->physicsState().shape.reset();
+        rb->physicsState().colliders.clear();
+        rb->physicsState().shapeColliders.clear();
+        rb->physicsState().world = nullptr;
+        rb->physicsState().inBulletWorld = false;
     }
     for (WheelCollider* w : wheels_) {
-        w->world_ = nullptr;
-        w->body_ = nullptr;
+        w->physicsState().world = nullptr;
+        w->physicsState().body = nullptr;
     }
     dynamics_.reset();
     solver_.reset();
@@ -87,9 +87,9 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
     gravity_ = gravity;
     dynamics_->setGravity(ToBt(gravity));
     for (Rigidbody* rb : bodies_) {
-        if (rb->isKinematic_) continue;
-        rb->body_->setGravity(ToBt(gravity));
-        rb->body_->activate(true);
+        if (rb->isKinematic()) continue;
+        rb->physicsState().body->setGravity(ToBt(gravity));
+        rb->physicsState().body->activate(true);
     }
 }
 
@@ -129,8 +129,9 @@ unsigned PhysicsWorld::CollideMask(unsigned layerBits) const {
 bool PhysicsWorld::ChildShapesMayCollide(const btCollisionShape* a, const btCollisionShape* b) {
     auto* ca = static_cast<const Collider*>(a->getUserPointer());
     auto* cb = static_cast<const Collider*>(b->getUserPointer());
-    if (!ca || !cb || !ca->world_) return true;
-    return ca->world_->LayersCollide(ca->builtLayer_, cb->builtLayer_);
+    if (!ca || !cb || !ca->physicsState().world) return true;
+    return ca->physicsState().world->LayersCollide(ca->physicsState().builtLayer,
+                                                   cb->physicsState().builtLayer);
 }
 
 void PhysicsWorld::ReAdd(btCollisionObject* obj) {
@@ -145,8 +146,8 @@ void PhysicsWorld::ReAdd(btCollisionObject* obj) {
         if (auto* c = static_cast<Collider*>(obj->getUserPointer());
             c && obj->getUserIndex() == kKindCollider) {
             obj->setActivationState(ACTIVE_TAG);
-            if (c->awakeUntil_ < stepCount_) awake_.push_back(c);
-            c->awakeUntil_ = stepCount_;
+            if (c->physicsState().awakeUntil < stepCount_) awake_.push_back(c);
+            c->physicsState().awakeUntil = stepCount_;
         }
     }
 }
@@ -154,143 +155,146 @@ void PhysicsWorld::ReAdd(btCollisionObject* obj) {
 // ---- registration ----
 
 void PhysicsWorld::AddCollider(Collider* c) {
-    if (c->world_) return;
-    c->world_ = this;
-    c->index_ = static_cast<int>(colliders_.size());
+    if (c->physicsState().world) return;
+    c->physicsState().world = this;
+    c->physicsState().index = static_cast<int>(colliders_.size());
     colliders_.push_back(c);
-    c->needsResolve_ = true;
+    c->physicsState().needsResolve = true;
     pendingResolve_.push_back(c);
     structureDirty_ = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c, bool notify) {
-    if (c->world_ != this) return;
+    if (c->physicsState().world != this) return;
     DetachCollider(c);
-    const int i = c->index_;
+    const int i = c->physicsState().index;
     colliders_[i] = colliders_.back();
-    colliders_[i]->index_ = i;
+    colliders_[i]->physicsState().index = i;
     colliders_.pop_back();
-    if (c->needsResolve_) EraseValue(pendingResolve_, c);
-    if (c->awakeUntil_ >= 0) EraseValue(awake_, c);
-    c->awakeUntil_ = -1;
-    c->needsResolve_ = false;
-    c->index_ = -1;
+    if (c->physicsState().needsResolve) EraseValue(pendingResolve_, c);
+    if (c->physicsState().awakeUntil >= 0) EraseValue(awake_, c);
+    c->physicsState().awakeUntil = -1;
+    c->physicsState().needsResolve = false;
+    c->physicsState().index = -1;
     // The pairs end now, while the collider still exists for the callbacks.
     EndPairsOf(c, notify && !Application::isQuitting());
-    c->world_ = nullptr;
-    c->owner_ = nullptr;
+    c->physicsState().world = nullptr;
+    c->physicsState().owner = nullptr;
 }
 
 void PhysicsWorld::MarkShapeDirty(Collider* c) {
-    c->shapeDirty_ = true;
-    if (!c->needsResolve_) {
-        c->needsResolve_ = true;
+    c->physicsState().shapeDirty = true;
+    if (!c->physicsState().needsResolve) {
+        c->physicsState().needsResolve = true;
         pendingResolve_.push_back(c);
     }
     structureDirty_ = true;
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
-    if (rb->world_) return;
-    rb->world_ = this;
-    rb->index_ = static_cast<int>(bodies_.size());
+    if (rb->physicsState().world) return;
+    rb->physicsState().world = this;
+    rb->physicsState().index = static_cast<int>(bodies_.size());
     bodies_.push_back(rb);
-    rb->shape_ = std::make_unique<btEmptyShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(rb->mass_, nullptr, rb->shape_.get(), btVector3(1, 1, 1));
-    rb->body_ = std::make_unique<btRigidBody>(info);
-    rb->body_->setUserIndex(kKindBody);
-    rb->body_->setUserPointer(rb);
-    rb->body_->setWorldTransform(ToBt(rb->transform()->position(), rb->transform()->rotation()));
-    rb->body_->setLinearVelocity(ToBt(rb->velocity_));
-    rb->body_->setAngularVelocity(ToBt(rb->angularVelocity_));
-    rb->colliders_.clear();
-    rb->shapeColliders_.clear();
-    rb->inBulletWorld_ = false;
-    rb->shapeDirty_ = false;
+    rb->physicsState().shape = std::make_unique<btEmptyShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(rb->mass(), nullptr, rb->physicsState().shape.get(),
+                                                  btVector3(1, 1, 1));
+    rb->physicsState().body = std::make_unique<btRigidBody>(info);
+    rb->physicsState().body->setUserIndex(kKindBody);
+    rb->physicsState().body->setUserPointer(rb);
+    rb->physicsState().body->setWorldTransform(
+        ToBt(rb->transform()->position(), rb->transform()->rotation()));
+    rb->physicsState().body->setLinearVelocity(ToBt(rb->physicsState().velocity));
+    rb->physicsState().body->setAngularVelocity(ToBt(rb->physicsState().angularVelocity));
+    rb->physicsState().colliders.clear();
+    rb->physicsState().shapeColliders.clear();
+    rb->physicsState().inBulletWorld = false;
+    rb->physicsState().shapeDirty = false;
     MarkBodyDirty(rb);
     MarkSubtreeForResolve(rb->gameObject());
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
-    if (rb->world_ != this) return;
-    btRigidBody* body = rb->body_.get();
-    rb->velocity_ = rb->isKinematic_ ? Vector3::zero() : FromBt(body->getLinearVelocity());
-    rb->angularVelocity_ = rb->isKinematic_ ? Vector3::zero() : FromBt(body->getAngularVelocity());
-    if (rb->inBulletWorld_) {
+    if (rb->physicsState().world != this) return;
+    btRigidBody* body = rb->physicsState().body.get();
+    rb->physicsState().velocity = rb->isKinematic() ? Vector3::zero() : FromBt(body->getLinearVelocity());
+    rb->physicsState().angularVelocity =
+        rb->isKinematic() ? Vector3::zero() : FromBt(body->getAngularVelocity());
+    if (rb->physicsState().inBulletWorld) {
         WakeTouching(body);
         dynamics_->removeRigidBody(body);
     }
-    rb->inBulletWorld_ = false;
-    rb->body_.reset();
-    rb->shape_.reset();
+    rb->physicsState().inBulletWorld = false;
+    rb->physicsState().body.reset();
+    rb->physicsState().shape.reset();
     // Its colliders go back to being fixed objects; triggers riding on it look for another carrier.
-    for (Collider* c : rb->colliders_) {
-        c->inCompound_ = false;
-        c->shape_.reset();
-        c->owner_ = nullptr;
-        if (!c->needsResolve_) {
-            c->needsResolve_ = true;
+    for (Collider* c : rb->physicsState().colliders) {
+        c->physicsState().inCompound = false;
+        c->physicsState().shape.reset();
+        c->physicsState().owner = nullptr;
+        if (!c->physicsState().needsResolve) {
+            c->physicsState().needsResolve = true;
             pendingResolve_.push_back(c);
         }
     }
-    rb->colliders_.clear();
-    rb->shapeColliders_.clear();
+    rb->physicsState().colliders.clear();
+    rb->physicsState().shapeColliders.clear();
     for (Collider* c : colliders_)
-        if (c->owner_ == rb) {
-            c->owner_ = nullptr;
+        if (c->physicsState().owner == rb) {
+            c->physicsState().owner = nullptr;
             MarkShapeDirty(c);
         }
     for (WheelCollider* w : wheels_)
-        if (w->body_ == rb) {
-            w->body_ = nullptr;
-            w->needsResolve_ = true;
-            w->grounded_ = false;
+        if (w->physicsState().body == rb) {
+            w->physicsState().body = nullptr;
+            w->physicsState().needsResolve = true;
+            w->physicsState().grounded = false;
         }
-    const int i = rb->index_;
+    const int i = rb->physicsState().index;
     bodies_[i] = bodies_.back();
-    bodies_[i]->index_ = i;
+    bodies_[i]->physicsState().index = i;
     bodies_.pop_back();
     EraseValue(dirtyBodies_, rb);
-    rb->shapeDirty_ = false;
-    rb->index_ = -1;
-    rb->world_ = nullptr;
+    rb->physicsState().shapeDirty = false;
+    rb->physicsState().index = -1;
+    rb->physicsState().world = nullptr;
     structureDirty_ = true;
 }
 
 void PhysicsWorld::MarkBodyDirty(Rigidbody* rb) {
-    if (!rb->shapeDirty_) {
-        rb->shapeDirty_ = true;
+    if (!rb->physicsState().shapeDirty) {
+        rb->physicsState().shapeDirty = true;
         dirtyBodies_.push_back(rb);
     }
     structureDirty_ = true;
 }
 
 void PhysicsWorld::AddWheel(WheelCollider* w) {
-    if (w->world_) return;
-    w->world_ = this;
-    w->index_ = static_cast<int>(wheels_.size());
+    if (w->physicsState().world) return;
+    w->physicsState().world = this;
+    w->physicsState().index = static_cast<int>(wheels_.size());
     wheels_.push_back(w);
-    w->needsResolve_ = true;
-    w->body_ = nullptr;
+    w->physicsState().needsResolve = true;
+    w->physicsState().body = nullptr;
     structureDirty_ = true;
 }
 
 void PhysicsWorld::RemoveWheel(WheelCollider* w) {
-    if (w->world_ != this) return;
-    const int i = w->index_;
+    if (w->physicsState().world != this) return;
+    const int i = w->physicsState().index;
     wheels_[i] = wheels_.back();
-    wheels_[i]->index_ = i;
+    wheels_[i]->physicsState().index = i;
     wheels_.pop_back();
-    w->index_ = -1;
-    w->world_ = nullptr;
-    w->body_ = nullptr;
+    w->physicsState().index = -1;
+    w->physicsState().world = nullptr;
+    w->physicsState().body = nullptr;
 }
 
 void PhysicsWorld::MarkSubtreeForResolve(GameObject* root) {
     for (Collider* c : root->GetComponentsInChildren<Collider>(true))
-        if (c->world_ == this) MarkShapeDirty(c);
+        if (c->physicsState().world == this) MarkShapeDirty(c);
     for (WheelCollider* w : root->GetComponentsInChildren<WheelCollider>(true))
-        if (w->world_ == this) w->needsResolve_ = true;
+        if (w->physicsState().world == this) w->physicsState().needsResolve = true;
     structureDirty_ = true;
 }
 
@@ -304,19 +308,19 @@ void PhysicsWorld::OnFixedStep(float dt) {
     Flush();
     StepWheels(dt);
     for (Rigidbody* rb : bodies_) {
-        if (!rb->inBulletWorld_) continue;
-        btRigidBody* body = rb->body_.get();
-        if (rb->isKinematic_) {
-            rb->preStepVelocity_ = rb->kinematicVelocity_;
+        if (!rb->physicsState().inBulletWorld) continue;
+        btRigidBody* body = rb->physicsState().body.get();
+        if (rb->isKinematic()) {
+            rb->physicsState().preStepVelocity = rb->physicsState().kinematicVelocity;
             continue;
         }
         if (body->isActive()) {
             // Per-step damping as authored: v *= 1 - drag * dt.
-            body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1.0f - rb->drag_ * dt));
+            body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1.0f - rb->drag() * dt));
             body->setAngularVelocity(body->getAngularVelocity() *
-                                     std::max(0.0f, 1.0f - rb->angularDrag_ * dt));
+                                     std::max(0.0f, 1.0f - rb->angularDrag() * dt));
         }
-        rb->preStepVelocity_ = FromBt(body->getLinearVelocity());
+        rb->physicsState().preStepVelocity = FromBt(body->getLinearVelocity());
     }
     dynamics_->stepSimulation(dt, 0, dt);
     ++stepCount_;
@@ -327,87 +331,88 @@ void PhysicsWorld::OnFixedStep(float dt) {
 void PhysicsWorld::SleepStillStandalone() {
     size_t keep = 0;
     for (Collider* c : awake_) {
-        if (c->awakeUntil_ >= stepCount_) {
+        if (c->physicsState().awakeUntil >= stepCount_) {
             awake_[keep++] = c;
             continue;
         }
-        c->awakeUntil_ = -1;
-        if (c->object_) c->object_->setActivationState(ISLAND_SLEEPING);
+        c->physicsState().awakeUntil = -1;
+        if (c->physicsState().object) c->physicsState().object->setActivationState(ISLAND_SLEEPING);
     }
     awake_.resize(keep);
 }
 
 void PhysicsWorld::SyncStandalone() {
     for (Collider* c : colliders_) {
-        if (!c->object_ || c->needsResolve_) continue;
+        if (!c->physicsState().object || c->physicsState().needsResolve) continue;
         const Transform* t = c->transform();
-        if (LayerOf(c->gameObject()) != c->builtLayer_) {
+        if (LayerOf(c->gameObject()) != c->physicsState().builtLayer) {
             MarkShapeDirty(c);
             continue;
         }
         const uint64_t sig = ChainSignature(t, nullptr);
-        if (sig == c->signature_) continue;
-        c->signature_ = sig;
-        if (t->lossyScale() != c->builtScale_ || FindOwner(c) != c->owner_) {
+        if (sig == c->physicsState().signature) continue;
+        c->physicsState().signature = sig;
+        if (t->lossyScale() != c->physicsState().builtScale || FindOwner(c) != c->physicsState().owner) {
             MarkShapeDirty(c);
             continue;
         }
-        btCollisionObject* obj = c->object_.get();
+        btCollisionObject* obj = c->physicsState().object.get();
         const btTransform pose = ColliderWorldPose(c, c->ShapeCenter());
         obj->setWorldTransform(pose);
         obj->setInterpolationWorldTransform(pose);
         dynamics_->updateSingleAabb(obj);
         // A moved fixed object stays awake for the step, so the bodies it now touches wake up.
         obj->setActivationState(ACTIVE_TAG);
-        if (c->awakeUntil_ < 0) awake_.push_back(c);
-        c->awakeUntil_ = stepCount_;
+        if (c->physicsState().awakeUntil < 0) awake_.push_back(c);
+        c->physicsState().awakeUntil = stepCount_;
     }
 }
 
 void PhysicsWorld::SyncBodies(float dt) {
     for (Rigidbody* rb : bodies_) {
-        if (!rb->inBulletWorld_ || rb->shapeDirty_) continue;
+        if (!rb->physicsState().inBulletWorld || rb->physicsState().shapeDirty) continue;
         Transform* t = rb->transform();
-        for (Collider* c : rb->colliders_) {
-            if (c->needsResolve_) continue;
-            if (ChainSignature(c->transform(), t) != c->signature_ ||
-                LayerOf(c->gameObject()) != c->builtLayer_)
+        for (Collider* c : rb->physicsState().colliders) {
+            if (c->physicsState().needsResolve) continue;
+            if (ChainSignature(c->transform(), t) != c->physicsState().signature ||
+                LayerOf(c->gameObject()) != c->physicsState().builtLayer)
                 MarkShapeDirty(c);
         }
-        btRigidBody* body = rb->body_.get();
-        const bool moved = ChainSignature(t, nullptr) != rb->signature_;
-        if (!moved && !rb->hasMove_ && !rb->hasRotate_) {
-            if (rb->isKinematic_) rb->kinematicVelocity_ = Vector3::zero();
+        btRigidBody* body = rb->physicsState().body.get();
+        const bool moved = ChainSignature(t, nullptr) != rb->physicsState().signature;
+        if (!moved && !rb->physicsState().hasMove && !rb->physicsState().hasRotate) {
+            if (rb->isKinematic()) rb->physicsState().kinematicVelocity = Vector3::zero();
             continue;
         }
         const btTransform& current = body->getCenterOfMassTransform();
         const Quaternion oldRot = FromBt(current.getRotation());
-        const Vector3 oldPos = FromBt(current.getOrigin()) - oldRot * rb->comOffset_;
+        const Vector3 oldPos = FromBt(current.getOrigin()) - oldRot * rb->physicsState().comOffset;
         Vector3 pos = moved ? t->position() : oldPos;
         Quaternion rot = moved ? t->rotation() : oldRot;
-        if (rb->hasMove_) pos = rb->movePosition_;
-        if (rb->hasRotate_) rot = rb->moveRotation_;
-        const btTransform pose = ToBt(pos + rot * rb->comOffset_, rot);
+        if (rb->physicsState().hasMove) pos = rb->physicsState().movePosition;
+        if (rb->physicsState().hasRotate) rot = rb->physicsState().moveRotation;
+        const btTransform pose = ToBt(pos + rot * rb->physicsState().comOffset, rot);
         body->setCenterOfMassTransform(pose);
-        if (!rb->isKinematic_) body->setInterpolationWorldTransform(pose);
-        if (rb->isKinematic_) rb->kinematicVelocity_ = dt > 0 ? (pos - oldPos) / dt : Vector3::zero();
+        if (!rb->isKinematic()) body->setInterpolationWorldTransform(pose);
+        if (rb->isKinematic())
+            rb->physicsState().kinematicVelocity = dt > 0 ? (pos - oldPos) / dt : Vector3::zero();
         body->activate(true);
-        if (rb->hasMove_ || rb->hasRotate_) t->SetPositionAndRotation(pos, rot);
-        rb->hasMove_ = rb->hasRotate_ = false;
-        rb->signature_ = ChainSignature(t, nullptr);
+        if (rb->physicsState().hasMove || rb->physicsState().hasRotate) t->SetPositionAndRotation(pos, rot);
+        rb->physicsState().hasMove = rb->physicsState().hasRotate = false;
+        rb->physicsState().signature = ChainSignature(t, nullptr);
     }
 }
 
 void PhysicsWorld::WriteBack() {
     for (Rigidbody* rb : bodies_) {
-        if (!rb->inBulletWorld_ || rb->isKinematic_) continue;
-        btRigidBody* body = rb->body_.get();
+        if (!rb->physicsState().inBulletWorld || rb->isKinematic()) continue;
+        btRigidBody* body = rb->physicsState().body.get();
         if (!body->isActive()) continue;
         const btTransform& pose = body->getCenterOfMassTransform();
         const Quaternion rot = FromBt(pose.getRotation());
         Transform* t = rb->transform();
-        t->SetPositionAndRotation(FromBt(pose.getOrigin()) - rot * rb->comOffset_, rot);
-        rb->signature_ = ChainSignature(t, nullptr);
+        t->SetPositionAndRotation(FromBt(pose.getOrigin()) - rot * rb->physicsState().comOffset, rot);
+        rb->physicsState().signature = ChainSignature(t, nullptr);
     }
 }
 

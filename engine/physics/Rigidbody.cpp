@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsState.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {
@@ -23,10 +24,10 @@ void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
         .Field("freezeRotation", &Rigidbody::freezeRotation_);
 }
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() : state_(std::make_unique<BodyState>()) {}
 
 Rigidbody::~Rigidbody() {
-    if (world_) world_->RemoveBody(this);
+    if (state_->world) state_->world->RemoveBody(this);
 }
 
 void Rigidbody::OnEnable() {
@@ -34,196 +35,195 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-    if (world_) world_->RemoveBody(this);
-}
-
-void Rigidbody::Wake() {
-    if (body_) body_->activate(true);
+    if (state_->world) state_->world->RemoveBody(this);
 }
 
 void Rigidbody::SetMass(float mass) {
     mass_ = std::max(mass, 1e-7f);
-    if (world_) world_->MarkBodyDirty(this);
+    if (state_->world) state_->world->MarkBodyDirty(this);
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
     if (isKinematic_ == kinematic) return;
     isKinematic_ = kinematic;
-    if (world_) world_->MarkBodyDirty(this);
+    if (state_->world) state_->world->MarkBodyDirty(this);
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {
     freezeRotation_ = freeze;
-    if (!body_) return;
-    body_->setAngularFactor(freeze ? 0.0f : 1.0f);
-    if (freeze) body_->setAngularVelocity(btVector3(0, 0, 0));
-    Wake();
+    if (!state_->body) return;
+    state_->body->setAngularFactor(freeze ? 0.0f : 1.0f);
+    if (freeze) state_->body->setAngularVelocity(btVector3(0, 0, 0));
+    WakeUp();
 }
 
 Vector3 Rigidbody::centerOfMass() const {
-    if (centerOfMassSet_) return centerOfMass_;
-    if (world_) {
-        world_->Flush();
-        return comOffset_;
+    if (state_->centerOfMassSet) return state_->centerOfMass;
+    if (state_->world) {
+        state_->world->Flush();
+        return state_->comOffset;
     }
     return Vector3::zero();
 }
 
 void Rigidbody::SetCenterOfMass(const Vector3& local) {
-    centerOfMassSet_ = true;
-    centerOfMass_ = local;
-    if (world_) world_->MarkBodyDirty(this);
+    state_->centerOfMassSet = true;
+    state_->centerOfMass = local;
+    if (state_->world) state_->world->MarkBodyDirty(this);
 }
 
 void Rigidbody::ResetCenterOfMass() {
-    centerOfMassSet_ = false;
-    if (world_) world_->MarkBodyDirty(this);
+    state_->centerOfMassSet = false;
+    if (state_->world) state_->world->MarkBodyDirty(this);
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
-    if (world_) {
-        world_->Flush();
-        return FromBt(body_->getCenterOfMassPosition());
+    if (state_->world) {
+        state_->world->Flush();
+        return FromBt(state_->body->getCenterOfMassPosition());
     }
     return transform()->TransformPoint(centerOfMass());
 }
 
 Vector3 Rigidbody::velocity() const {
-    if (!body_) return velocity_;
-    return isKinematic_ ? kinematicVelocity_ : FromBt(body_->getLinearVelocity());
+    if (!state_->body) return state_->velocity;
+    return isKinematic_ ? state_->kinematicVelocity : FromBt(state_->body->getLinearVelocity());
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
-    velocity_ = velocity;
-    if (!body_ || isKinematic_) return;
-    body_->setLinearVelocity(ToBt(velocity));
-    Wake();
+    state_->velocity = velocity;
+    if (!state_->body || isKinematic_) return;
+    state_->body->setLinearVelocity(ToBt(velocity));
+    WakeUp();
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-    if (!body_) return angularVelocity_;
-    return FromBt(body_->getAngularVelocity());
+    if (!state_->body) return state_->angularVelocity;
+    return FromBt(state_->body->getAngularVelocity());
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& angularVelocity) {
-    angularVelocity_ = freezeRotation_ ? Vector3::zero() : angularVelocity;
-    if (!body_ || isKinematic_) return;
-    body_->setAngularVelocity(ToBt(angularVelocity_));
-    Wake();
+    state_->angularVelocity = freezeRotation_ ? Vector3::zero() : angularVelocity;
+    if (!state_->body || isKinematic_) return;
+    state_->body->setAngularVelocity(ToBt(state_->angularVelocity));
+    WakeUp();
 }
 
 Vector3 Rigidbody::position() const {
-    if (!world_) return transform()->position();
-    world_->Flush();
-    const btTransform& t = body_->getCenterOfMassTransform();
-    return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * comOffset_;
+    if (!state_->world) return transform()->position();
+    state_->world->Flush();
+    const btTransform& t = state_->body->getCenterOfMassTransform();
+    return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * state_->comOffset;
 }
 
 Quaternion Rigidbody::rotation() const {
-    if (!world_) return transform()->rotation();
-    world_->Flush();
-    return FromBt(body_->getCenterOfMassTransform().getRotation());
+    if (!state_->world) return transform()->rotation();
+    state_->world->Flush();
+    return FromBt(state_->body->getCenterOfMassTransform().getRotation());
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
-    if (!body_ || isKinematic_) return;
-    world_->Flush();
-    Wake();
+    if (!state_->body || isKinematic_) return;
+    state_->world->Flush();
+    WakeUp();
     const btVector3 f = ToBt(force);
     switch (mode) {
         case ForceMode::Force:
-            body_->applyCentralForce(f);
+            state_->body->applyCentralForce(f);
             break;
         case ForceMode::Acceleration:
-            body_->applyCentralForce(f * mass_);
+            state_->body->applyCentralForce(f * mass_);
             break;
         case ForceMode::Impulse:
-            body_->applyCentralImpulse(f);
+            state_->body->applyCentralImpulse(f);
             break;
         case ForceMode::VelocityChange:
-            body_->setLinearVelocity(body_->getLinearVelocity() + f);
+            state_->body->setLinearVelocity(state_->body->getLinearVelocity() + f);
             break;
     }
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
-    if (!body_ || isKinematic_ || freezeRotation_) return;
-    world_->Flush();
-    Wake();
+    if (!state_->body || isKinematic_ || freezeRotation_) return;
+    state_->world->Flush();
+    WakeUp();
     const btVector3 t = ToBt(torque);
     switch (mode) {
         case ForceMode::Force:
-            body_->applyTorque(t);
+            state_->body->applyTorque(t);
             break;
         case ForceMode::Acceleration: {
             // An angular acceleration wants the torque I·α of the body's current world inertia.
-            const btMatrix3x3& inv = body_->getInvInertiaTensorWorld();
-            if (inv.determinant() != 0) body_->applyTorque(inv.inverse() * t);
+            const btMatrix3x3& inv = state_->body->getInvInertiaTensorWorld();
+            if (inv.determinant() != 0) state_->body->applyTorque(inv.inverse() * t);
             break;
         }
         case ForceMode::Impulse:
-            body_->applyTorqueImpulse(t);
+            state_->body->applyTorqueImpulse(t);
             break;
         case ForceMode::VelocityChange:
-            body_->setAngularVelocity(body_->getAngularVelocity() + t);
+            state_->body->setAngularVelocity(state_->body->getAngularVelocity() + t);
             break;
     }
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode) {
-    if (!body_ || isKinematic_) return;
-    world_->Flush();
-    Wake();
+    if (!state_->body || isKinematic_) return;
+    state_->world->Flush();
+    WakeUp();
     const btVector3 f = ToBt(force);
-    const btVector3 rel = ToBt(worldPoint) - body_->getCenterOfMassPosition();
+    const btVector3 rel = ToBt(worldPoint) - state_->body->getCenterOfMassPosition();
     switch (mode) {
         case ForceMode::Force:
-            body_->applyForce(f, rel);
+            state_->body->applyForce(f, rel);
             break;
         case ForceMode::Acceleration:
-            body_->applyForce(f * mass_, rel);
+            state_->body->applyForce(f * mass_, rel);
             break;
         case ForceMode::Impulse:
-            body_->applyImpulse(f, rel);
+            state_->body->applyImpulse(f, rel);
             break;
         case ForceMode::VelocityChange:
-            body_->applyImpulse(f * mass_, rel);
+            state_->body->applyImpulse(f * mass_, rel);
             break;
     }
 }
 
 Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
-    if (!body_) return velocity_ + Vector3::Cross(angularVelocity_, worldPoint - transform()->position());
-    if (isKinematic_) return kinematicVelocity_;
-    world_->Flush();
-    return FromBt(body_->getVelocityInLocalPoint(ToBt(worldPoint) - body_->getCenterOfMassPosition()));
+    if (!state_->body)
+        return state_->velocity +
+               Vector3::Cross(state_->angularVelocity, worldPoint - transform()->position());
+    if (isKinematic_) return state_->kinematicVelocity;
+    state_->world->Flush();
+    return FromBt(
+        state_->body->getVelocityInLocalPoint(ToBt(worldPoint) - state_->body->getCenterOfMassPosition()));
 }
 
 void Rigidbody::MovePosition(const Vector3& position) {
-    hasMove_ = true;
-    movePosition_ = position;
-    Wake();
+    state_->hasMove = true;
+    state_->movePosition = position;
+    WakeUp();
 }
 
 void Rigidbody::MoveRotation(const Quaternion& rotation) {
-    hasRotate_ = true;
-    moveRotation_ = rotation.normalized();
-    Wake();
+    state_->hasRotate = true;
+    state_->moveRotation = rotation.normalized();
+    WakeUp();
 }
 
 void Rigidbody::Sleep() {
-    if (!body_) return;
-    body_->setLinearVelocity(btVector3(0, 0, 0));
-    body_->setAngularVelocity(btVector3(0, 0, 0));
-    body_->forceActivationState(ISLAND_SLEEPING);
+    if (!state_->body) return;
+    state_->body->setLinearVelocity(btVector3(0, 0, 0));
+    state_->body->setAngularVelocity(btVector3(0, 0, 0));
+    state_->body->forceActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {
-    Wake();
+    if (state_->body) state_->body->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
-    return body_ && body_->getActivationState() == ISLAND_SLEEPING;
+    return state_->body && state_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 }  // namespace Engine

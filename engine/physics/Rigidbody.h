@@ -14,6 +14,7 @@ namespace Engine {
 
 class Collider;
 class PhysicsWorld;
+struct BodyState;
 
 // How AddForce and friends read their vector: a force (N) or an acceleration applied over the next step, or
 // an impulse (N·s) or a velocity change applied at once.
@@ -71,40 +72,16 @@ public:
 
     static void Reflect(Reflector<Rigidbody>& r);
 
-private:
-    friend class PhysicsWorld;
-    void Wake();
+    // The physics world's data of this body (see PhysicsState.h).
+    BodyState& physicsState() const { return *state_; }
 
+private:
     float mass_ = 1.0f;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
     bool isKinematic_ = false;
     bool freezeRotation_ = false;
-    bool centerOfMassSet_ = false;
-    Vector3 centerOfMass_;
-    // Values kept while the body is not in the world.
-    Vector3 velocity_;
-    Vector3 angularVelocity_;
-
-    // Bookkeeping of the physics world while the body is registered.
-    PhysicsWorld* world_ = nullptr;
-    int index_ = -1;
-    std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCollisionShape> shape_;
-    std::vector<Collider*> colliders_;       // compound members, in child order once built
-    std::vector<Collider*> shapeColliders_;  // the compound's children, by child index
-    bool shapeDirty_ = true;
-    bool inBulletWorld_ = false;
-    uint64_t signature_ = 0;
-    unsigned layerBits_ = 0;
-    Vector3 comOffset_;  // the centre of mass used by the built body, in local space
-    bool hasMove_ = false, hasRotate_ = false;
-    Vector3 movePosition_;
-    Quaternion moveRotation_;
-    Vector3 preStepVelocity_;
-    Vector3 kinematicVelocity_;
-    int groundedWheels_ = 0;
-    Vector3 wheelBaseForce_;  // total force once the springs pushed, the baseline of every wheel's grip
+    std::unique_ptr<BodyState> state_;
 };
 
 }  // namespace Engine

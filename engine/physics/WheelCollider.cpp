@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/PhysicsState.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace Engine {
@@ -21,37 +22,44 @@ void WheelCollider::Reflect(Reflector<WheelCollider>& r) {
         .Field("sidewaysFriction", &WheelCollider::sidewaysFriction);
 }
 
+WheelCollider::WheelCollider() : state_(std::make_unique<WheelState>()) {}
+WheelCollider::~WheelCollider() = default;
+
+bool WheelCollider::isGrounded() const {
+    return state_->grounded;
+}
+
 void WheelCollider::OnEnable() {
     PhysicsWorld::Current().AddWheel(this);
 }
 
 void WheelCollider::OnDisable() {
-    if (world_) world_->RemoveWheel(this);
-    grounded_ = false;
-    load_ = 0.0f;
+    if (state_->world) state_->world->RemoveWheel(this);
+    state_->grounded = false;
+    state_->load = 0.0f;
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {
-    if (world_) world_->Flush();
-    return body_;
+    if (state_->world) state_->world->Flush();
+    return state_->body;
 }
 
 float WheelCollider::rpm() const {
-    return spinVelocity_ * 60.0f / (2.0f * Mathf::PI);
+    return state_->spinVelocity * 60.0f / (2.0f * Mathf::PI);
 }
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
     const Transform* t = transform();
     const float travel = std::max(0.0f, suspensionDistance);
     float extension = travel;
-    if (!world_)
+    if (!state_->world)
         extension = travel * (1.0f - Mathf::Clamp01(suspensionSpring.targetPosition));
-    else if (grounded_)
-        extension = extension_;
+    else if (state_->grounded)
+        extension = state_->extension;
     const Quaternion rot = t->rotation();
     position = t->TransformPoint(center) - rot * Vector3::up() * extension;
     rotation = rot * Quaternion::AngleAxis(steerAngle, Vector3::up()) *
-               Quaternion::AngleAxis(spinAngle_, Vector3::right());
+               Quaternion::AngleAxis(state_->spinAngle, Vector3::right());
 }
 
 }  // namespace Engine

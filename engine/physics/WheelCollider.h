@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/data/Reflect.h"
@@ -11,6 +12,7 @@ namespace Engine {
 class Collider;
 class PhysicsWorld;
 class Rigidbody;
+struct WheelState;
 
 // The suspension spring: force = spring × (rest extension − extension) − damper × extension speed. The rest
 // extension is `targetPosition` of the way from full extension (0) to full compression (1).
@@ -34,6 +36,8 @@ struct WheelSpring {
 // to rest and stays.
 class WheelCollider : public Behaviour {
 public:
+    WheelCollider();
+    ~WheelCollider() override;
     const char* TypeName() const override { return "WheelCollider"; }
 
     float radius = 0.5f;
@@ -51,7 +55,7 @@ public:
     // Wheel centre and rotation (body × steer × spin). A disabled wheel shows the spring's rest extension, an
     // airborne one hangs fully extended.
     void GetWorldPose(Vector3& position, Quaternion& rotation) const;
-    bool isGrounded() const { return grounded_; }
+    bool isGrounded() const;
     float rpm() const;
     Rigidbody* attachedRigidbody() const;
 
@@ -60,23 +64,11 @@ public:
 
     static void Reflect(Reflector<WheelCollider>& r);
 
-private:
-    friend class PhysicsWorld;
+    // The physics world's data of this wheel (see PhysicsState.h).
+    WheelState& physicsState() const { return *state_; }
 
-    PhysicsWorld* world_ = nullptr;
-    int index_ = -1;
-    Rigidbody* body_ = nullptr;
-    bool needsResolve_ = true;
-    uint64_t signature_ = 0;
-    bool grounded_ = false;
-    float extension_ = 0.0f;
-    float load_ = 0.0f;
-    Vector3 contactPoint_;
-    Vector3 contactNormal_;
-    Collider* ground_ = nullptr;
-    float appliedMotor_ = 0.0f, appliedBrake_ = 0.0f, appliedSteer_ = 0.0f;  // inputs of the last step
-    float spinVelocity_ = 0.0f;                                              // radians per second
-    float spinAngle_ = 0.0f;                                                 // degrees
+private:
+    std::unique_ptr<WheelState> state_;
 };
 
 }  // namespace Engine

@@ -165,6 +165,8 @@ void ScriptingCommands::Register() {
     CommandConsole::RegisterCommand(
         "quit", [](const std::vector<std::string>&) { Engine::Application::Quit(0); }, "quit");
     CommandConsole::RegisterCommand("value", &PrintValue, "value NAME");
+    CommandConsole::RegisterCommand("object.info", &ObjectInfo, "object.info NAME");
+    CommandConsole::RegisterCommand("object.destroy", &ObjectDestroy, "object.destroy NAME");
     CommandConsole::RegisterCommand(
         "app.pause",
         [](const std::vector<std::string>& args) {
@@ -173,8 +175,6 @@ void ScriptingCommands::Register() {
             Engine::Application::NotifyPause(args[0] == "on");
         },
         "app.pause on|off");
-    CommandConsole::RegisterCommand("object.info", &ObjectInfo, "object.info NAME");
-    CommandConsole::RegisterCommand("object.destroy", &ObjectDestroy, "object.destroy NAME");
     for (const std::string& name : Engine::InputCommands::Names()) {
         CommandConsole::RegisterCommand(
             name,

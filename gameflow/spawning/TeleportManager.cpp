@@ -19,11 +19,13 @@ using Events::EventArgs;
 using Events::EventSystem;
 using Events::Listener;
 
-constexpr const char* kCommand = "tp";
 const Engine::Vector3 kAbove{0, 1, 0};
 
+#ifndef TOLVARAN_RELEASE
+constexpr const char* kCommand = "tp";
 // The manager that registered "tp" last; only that one removes it.
 Engine::Handle<TeleportManager> commandOwner;
+#endif
 
 void MoveTo(Engine::Transform* moved, const Engine::Vector3& position) {
     moved->SetPosition(position);

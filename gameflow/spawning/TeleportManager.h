@@ -47,9 +47,6 @@ public:
     void OnTpCommand(const std::vector<std::string>& args);
     void OnDirectionSetTarget(const Events::EventArgs<>* args);
     void OnDirectionClearTarget();
-
-private:
-    bool ownsCommand_ = false;
 };
 
 }  // namespace Keltra::Spawning

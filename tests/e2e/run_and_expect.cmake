@@ -5,9 +5,7 @@
 # FORBID_AFTER and FORBID: once FORBID_AFTER has appeared on standard output, FORBID must not appear again.
 # With REPEAT_SAME the binary runs ARGS again on an emptied DATA_DIR, and both runs must print the same.
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
-# the end. FRESH_DIRS (folders separated by |) are emptied before the first run and at the end. With
-# SAME_OUTPUT the second run must print exactly what the first did. EXPECT_FILE (relative to DATA_DIR)
-# must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
+# the end. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
 # REJECT and REJECT2: texts that must not appear on the first or second run's standard output. COUNT: entries
 # "N:TEXT", TEXT appearing exactly N times on the first run's output.
 # TEXT_FILE (relative to DATA_DIR) is a text file checked by regular expressions: TEXT_FILE_REGEX1 after the
@@ -24,13 +22,9 @@ if(NOT xdg)
 endif()
 set(xdg "${xdg}/tolvaran-e2e-${tag}")
 set(ENV{XDG_DATA_HOME} "${xdg}")
-string(REPLACE "|" ";" FRESH_DIRS "${FRESH_DIRS}")
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
-foreach(dir IN LISTS FRESH_DIRS)
-  file(REMOVE_RECURSE "${dir}")
-endforeach()
 
 function(expect_in_order out expected what)
   set(rest "${out}")
@@ -138,12 +132,8 @@ if(DEFINED EDIT_REGEX)
   file(WRITE "${DATA_DIR}/${TEXT_FILE}" "${edited}")
 endif()
 if(DEFINED ARGS2)
-  set(first "${out}")
   run_once("${ARGS2}")
   expect_in_order("${out}" "${EXPECT2}" "second run")
-  if(SAME_OUTPUT AND NOT first STREQUAL out)
-    message(FATAL_ERROR "the second run printed otherwise:\nfirst:\n${first}\nsecond:\n${out}")
-  endif()
   reject("${out}" "${REJECT2}" "second run")
 endif()
 if(DEFINED TEXT_FILE_REGEX)
@@ -171,6 +161,3 @@ endif()
 if(DEFINED DATA_DIR)
   file(REMOVE_RECURSE "${DATA_DIR}")
 endif()
-foreach(dir IN LISTS FRESH_DIRS)
-  file(REMOVE_RECURSE "${dir}")
-endforeach()

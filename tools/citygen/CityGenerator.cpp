@@ -49,8 +49,6 @@ public:
         for (int j = L_.cellMin; j <= L_.cellMax; ++j)
             for (int i = L_.cellMin; i <= L_.cellMax; ++i) cells.push_back(BuildCell(i, j));
         WriteScene(cells);
-        WriteNetworks();
-        WritePoints();
     }
 
 private:
@@ -126,10 +124,18 @@ private:
              MeshObject("Crown2", "Sphere", {0.45, 4.3, 0.3}, {1.7, 1.5, 1.7}, {0.34, 0.58, 0.26})});
         WriteTemplate("Street/Tree", WithLayer(tree, kFoliageLayer));
 
-        Json bin = MeshObject("Bin", "Cylinder", {0, 0.5, 0}, {0.6, 0.5, 0.6}, {0.2, 0.42, 0.3});
-        bin["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 2, 1)}});
+        // A bin stands as static scenery until something hits it hard enough; its trigger notices the hit.
+        Json bin{{"name", "Bin"}};
+        bin["components"] =
+            Json::array({Json{{"type", "BoxCollider"}, {"center", V(0, 0.55, 0)}, {"size", V(0.6, 1.1, 0.6)}},
+                         Json{{"type", "BoxCollider"},
+                              {"center", V(0, 0.55, 0)},
+                              {"size", V(0.9, 1.2, 0.9)},
+                              {"isTrigger", true}},
+                         Json{{"type", "OptimizedRigidbody"}, {"requiredForce", 100}, {"objectMass", 20}}});
         bin["children"] =
-            Json::array({MeshObject("Lid", "Cylinder", {0, 1.04, 0}, {1.08, 0.06, 1.08}, kMetal)});
+            Json::array({MeshObject("Body", "Cylinder", {0, 0.5, 0}, {0.6, 0.5, 0.6}, {0.2, 0.42, 0.3}),
+                         MeshObject("Lid", "Cylinder", {0, 1.04, 0}, {0.65, 0.03, 0.65}, kMetal)});
         WriteTemplate("Street/Bin", WithLayer(bin, kPropsLayer));
 
         Json bench{{"name", "Bench"}};
@@ -142,33 +148,56 @@ private:
                          MeshObject("LegB", "Box", {0, 0.22, -0.75}, {0.5, 0.44, 0.06}, kMetal)});
         WriteTemplate("Street/Bench", WithLayer(bench, kPropsLayer));
 
-        Json hydrant = MeshObject("Hydrant", "Cylinder", {0, 0.4, 0}, {0.3, 0.4, 0.3}, {0.78, 0.16, 0.12});
-        hydrant["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 2, 1)}});
-        hydrant["children"] =
-            Json::array({MeshObject("Cap", "Sphere", {0, 1.05, 0}, {1.1, 0.5, 1.1}, {0.78, 0.16, 0.12})});
-        WriteTemplate("Street/Hydrant", WithLayer(hydrant, kFoliageLayer));
-
-        Json planter = MeshObject("Planter", "Box", {0, 0.3, 0}, {1.2, 0.6, 1.2}, {0.6, 0.58, 0.55});
-        planter["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 1, 1)}});
-        planter["children"] =
-            Json::array({MeshObject("Shrub", "Sphere", {0, 0.9, 0}, {0.9, 0.9, 0.9}, {0.3, 0.52, 0.24})});
-        WriteTemplate("Street/Planter", WithLayer(planter, kFoliageLayer));
-
+        // Template roots stand at the placement; their shapes sit on the ground under them.
+        auto rooted = [](const char* name, Json shapes, Json components = Json::array()) {
+            Json o{{"name", name}, {"children", std::move(shapes)}};
+            if (!components.empty()) o["components"] = std::move(components);
+            return o;
+        };
+        auto box = [](Vec3 centre, Vec3 size) {
+            return Json::array({Json{{"type", "BoxCollider"}, {"center", V(centre)}, {"size", V(size)}}});
+        };
+        const Vec3 red{0.78, 0.16, 0.12};
+        WriteTemplate(
+            "Street/Hydrant",
+            WithLayer(rooted("Hydrant",
+                             Json::array({MeshObject("Body", "Cylinder", {0, 0.4, 0}, {0.3, 0.4, 0.3}, red),
+                                          MeshObject("Cap", "Sphere", {0, 0.82, 0}, {0.33, 0.2, 0.33}, red)}),
+                             box({0, 0.45, 0}, {0.3, 0.9, 0.3})),
+                      kFoliageLayer));
+        WriteTemplate(
+            "Street/Planter",
+            WithLayer(
+                rooted("Planter",
+                       Json::array(
+                           {MeshObject("Box", "Box", {0, 0.3, 0}, {1.2, 0.6, 1.2}, {0.6, 0.58, 0.55}),
+                            MeshObject("Shrub", "Sphere", {0, 0.9, 0}, {1.0, 0.8, 1.0}, {0.3, 0.52, 0.24})}),
+                       box({0, 0.3, 0}, {1.2, 0.6, 1.2})),
+                kFoliageLayer));
         // Clutter has no colliders: it is only seen up close.
-        WriteTemplate("Street/Clutter_Bag", WithLayer(MeshObject("TrashBag", "Sphere", {0, 0.25, 0},
-                                                                 {0.6, 0.5, 0.55}, {0.12, 0.12, 0.13}),
-                                                      kClutterLayer));
-        WriteTemplate("Street/Clutter_Box", WithLayer(MeshObject("Carton", "Box", {0, 0.2, 0},
-                                                                 {0.6, 0.4, 0.45}, {0.66, 0.52, 0.34}),
-                                                      kClutterLayer));
-        Json cone = MeshObject("Cone", "Cylinder", {0, 0.3, 0}, {0.3, 0.3, 0.3}, {0.95, 0.45, 0.1});
-        cone["children"] =
-            Json::array({MeshObject("Base", "Box", {0, -0.95, 0}, {1.4, 0.1, 1.4}, {0.95, 0.45, 0.1})});
-        WriteTemplate("Street/Clutter_Cone", WithLayer(cone, kClutterLayer));
-
-        Json pad = MeshObject("Helipad", "Plane", {0, 0.02, 0}, {1.6, 1, 1.6}, {1, 1, 1},
-                              HelipadTexture(out_.string()));
-        WriteTemplate("Street/Helipad", WithLayer(pad, kGroundLayer));
+        WriteTemplate(
+            "Street/Clutter_Bag",
+            WithLayer(rooted("TrashBag", Json::array({MeshObject("Bag", "Sphere", {0, 0.25, 0},
+                                                                 {0.6, 0.5, 0.55}, {0.12, 0.12, 0.13})})),
+                      kClutterLayer));
+        WriteTemplate(
+            "Street/Clutter_Box",
+            WithLayer(rooted("Carton", Json::array({MeshObject("Box", "Box", {0, 0.2, 0}, {0.6, 0.4, 0.45},
+                                                               {0.66, 0.52, 0.34})})),
+                      kClutterLayer));
+        const Vec3 orange{0.95, 0.45, 0.1};
+        WriteTemplate(
+            "Street/Clutter_Cone",
+            WithLayer(
+                rooted("Cone",
+                       Json::array({MeshObject("Cone", "Cylinder", {0, 0.35, 0}, {0.28, 0.3, 0.28}, orange),
+                                    MeshObject("Base", "Box", {0, 0.03, 0}, {0.42, 0.06, 0.42}, orange)})),
+                kClutterLayer));
+        WriteTemplate(
+            "Street/Helipad",
+            WithLayer(rooted("Helipad", Json::array({MeshObject("Pad", "Plane", {0, 0.02, 0}, {1.6, 1, 1.6},
+                                                                {1, 1, 1}, HelipadTexture(out_.string()))})),
+                      kGroundLayer));
     }
 
     // ---- one cell ----
@@ -355,29 +384,43 @@ private:
         objects.push_back(Json{{"name", "CameraSettings"},
                                {"components", Json::array({Json{{"type", "CameraSettingsManager"},
                                                                 {"layersWithCullDistances", distances}}})}});
-        // Until the map streams, the game places the player here (its no-map path).
-        objects.push_back(
-            Json{{"name", "SpawnPoints"},
-                 {"children",
-                  Json::array({Json{{"name", "Spawn_0_0"},
-                                    {"position", V(SafeSpawn(0, 0))},
-                                    {"components", Json::array({Json{{"type", "PlayerSpawnPoint"}}})}}})}});
+        // Cells -3..3 stream around the player: layers 3 to 0 by distance, the outer ring unloaded.
+        objects.push_back(Json{{"name", "MapManager"},
+                               {"components", Json::array({Json{{"type", "MapManager"},
+                                                                {"fragmentLoadRadius", 2},
+                                                                {"loadOnStart", false}}})}});
         Json cityCells = Json::array();
         for (const CellContent& c : cells) {
-            const Vec3 centre{c.x * L_.cellSize, 0, c.y * L_.cellSize};
-            Json children = Json::array();
-            for (const auto& [layer, elements] : c.layers)
-                for (const Element& e : elements) {
-                    Json o{{"template", "City/" + e.prefabPath}};
-                    o["position"] = V(e.position.x - centre.x, e.position.y, e.position.z - centre.z);
-                    if (e.yaw != 0) o["rotation"] = V(0, e.yaw, 0);
-                    children.push_back(o);
-                }
-            cityCells.push_back(Json{{"name", "Cell_" + std::to_string(c.x) + "_" + std::to_string(c.y)},
-                                     {"position", V(centre)},
-                                     {"children", children}});
+            Json layers = Json::array();
+            for (const auto& [layer, elements] : c.layers) {
+                Json list = Json::array();
+                for (const Element& e : elements)
+                    list.push_back(Json{{"prefabPath", "City/" + e.prefabPath},
+                                        {"position", V(e.position)},
+                                        {"rotation", V(0, e.yaw, 0)},
+                                        {"scale", V(1, 1, 1)}});
+                layers.push_back(Json{{"detailLayer", layer}, {"elements", list}});
+            }
+            Json fragment{
+                {"type", "MapFragment"}, {"safeSpawnPosition", V(L_.safeSpawn)}, {"elementLayers", layers}};
+            cityCells.push_back(
+                Json{{"name", "MapFragment_" + std::to_string(c.x) + "_" + std::to_string(c.y)},
+                     {"active", false},
+                     {"position", V(c.x * L_.cellSize, 0, c.y * L_.cellSize)},
+                     {"components", Json::array({fragment})}});
         }
         objects.push_back(Json{{"name", "City"}, {"children", cityCells}});
+        Json records = Json::array();
+        for (const Waypoint& w : BuildNetworks(L_)) records.push_back(WaypointJson(w));
+        objects.push_back(Json{{"name", "Navigation"},
+                               {"components", Json::array({Json{{"type", "NavigationManager"},
+                                                                {"navPointPrefab", "NavPointPrefab"},
+                                                                {"savedNavPoints", records}}})}});
+        objects.push_back(Json{
+            {"name", "Teleports"},
+            {"components",
+             Json::array({Json{{"type", "TeleportManager"}, {"teleportationPoints", TeleportPoints()}}})}});
+        AddZones(objects);
         Json sites = Json::array();
         for (const Site& s : L_.sites)
             sites.push_back(Json{{"name", "Site_" + s.name}, {"position", V(SitePoint(s))}});
@@ -391,6 +434,7 @@ private:
             m["components"].push_back(Json{{"type", "BoxCollider"}, {"size", V(1, 1, 1)}});
             m["components"].push_back(
                 Json{{"type", "SnackMachineInteractable"}, {"cashPrize", 20}, {"healAmount", 30}});
+            m["children"] = Json::array({Reach(m["name"], 1.2)});
             objects.push_back(m);
         }
         Json ball = MeshObject("Ball", "Sphere",
@@ -400,18 +444,56 @@ private:
         ball["components"].push_back(Json{{"type", "SphereCollider"}, {"radius", 0.5}});
         ball["components"].push_back(Json{{"type", "Rigidbody"}, {"mass", 1}});
         ball["components"].push_back(Json{{"type", "BallInteractable"}, {"rigidbodyRef", "Ball"}});
+        ball["children"] = Json::array({Reach("Ball", 4)});
         objects.push_back(ball);
         WriteJson(out_ / "scenes" / "NewCity.json", Json{{"objects", objects}});
     }
 
-    void WriteNetworks() {
-        Json all = Json::array();
-        for (const Waypoint& w : BuildNetworks(L_)) all.push_back(WaypointJson(w));
-        WriteJson(out_ / "city" / "waypoints.json", Json{{"savedNavPoints", all}});
+    // The trigger around an interactable within which the player is offered its use (in the object's own,
+    // possibly scaled, units).
+    static Json Reach(const std::string& target, double radius) {
+        return Json{{"name", "Reach"},
+                    {"components",
+                     Json::array({Json{{"type", "SphereCollider"}, {"radius", radius}, {"isTrigger", true}},
+                                  Json{{"type", "InteractableCollider"}, {"interactableRef", target}}})}};
+    }
+
+    // A kill zone under the whole city and push-back walls along its limits, pushing inwards.
+    void AddZones(Json& objects) const {
+        const double lo = L_.cellMin * L_.cellSize - L_.cellSize / 2,
+                     hi = L_.cellMax * L_.cellSize + L_.cellSize / 2;
+        const double span = hi - lo, mid = (lo + hi) / 2;
+        auto trigger = [](Vec3 size) {
+            return Json{{"type", "BoxCollider"}, {"size", V(size)}, {"isTrigger", true}};
+        };
+        objects.push_back(Json{
+            {"name", "KillZone"},
+            {"position", V(mid, L_.killZoneDepth, mid)},
+            {"components", Json::array({trigger({span + 200, 6, span + 200}), Json{{"type", "KillZone"}}})}});
+        Json walls = Json::array();
+        const double depth = 4, height = 40;
+        struct Wall {
+            const char* name;
+            Vec3 position, size, axis;
+        };
+        const Wall list[] = {
+            {"North", {mid, height / 2, hi - depth / 2}, {span, height, depth}, {0, 0, -1}},
+            {"South", {mid, height / 2, lo + depth / 2}, {span, height, depth}, {0, 0, 1}},
+            {"East", {hi - depth / 2, height / 2, mid}, {depth, height, span}, {-1, 0, 0}},
+            {"West", {lo + depth / 2, height / 2, mid}, {depth, height, span}, {1, 0, 0}},
+        };
+        for (const Wall& w : list)
+            walls.push_back(
+                Json{{"name", std::string("PushBack") + w.name},
+                     {"position", V(w.position)},
+                     {"components", Json::array({trigger(w.size), Json{{"type", "PushBackZone"},
+                                                                       {"pushBackAxis", V(w.axis)},
+                                                                       {"pushBackForce", 300000}}})}});
+        objects.push_back(Json{{"name", "CityLimits"}, {"children", walls}});
     }
 
     // The named points of the city: each cell's safe spawn as "Cell_i_j" and one point per site.
-    void WritePoints() {
+    Json TeleportPoints() const {
         Json points = Json::array();
         for (int j = L_.cellMin; j <= L_.cellMax; ++j)
             for (int i = L_.cellMin; i <= L_.cellMax; ++i)
@@ -422,11 +504,7 @@ private:
             p.y += 0.5;
             points.push_back(Json{{"name", s.name}, {"position", V(p)}});
         }
-        Json spawns = Json::array({V(L_.safeSpawn)});
-        WriteJson(out_ / "city" / "points.json", Json{{"teleportationPoints", points},
-                                                      {"safeSpawnPosition", V(L_.safeSpawn)},
-                                                      {"cells", Json::array({L_.cellMin, L_.cellMax})},
-                                                      {"cellSize", L_.cellSize}});
+        return points;
     }
 
     Layout L_;

@@ -31,10 +31,17 @@ float VehicleCommands::PossessedSpeed() {
     return car && car->isPossessed ? car->currentSpeed : 0.0f;
 }
 
+float VehicleCommands::LiveSpeed(WheeledVehicle& car) {
+    // The car measures itself only while someone drives it; a car left rolling is read from its motion.
+    const Engine::Vector3 velocity = car.GetVelocity();
+    const float speed = velocity.magnitude();
+    return Engine::Vector3::Angle(car.transform()->forward(), velocity) > 90.0f ? -speed : speed;
+}
+
 std::string VehicleCommands::Describe(WheeledVehicle& car) {
     const Engine::Vector3 p = car.transform()->position();
     return "vehicle " + car.gameObject()->name + " position=" + std::to_string(p.x) + "," +
-           std::to_string(p.y) + "," + std::to_string(p.z) + " speed=" + std::to_string(car.currentSpeed) +
+           std::to_string(p.y) + "," + std::to_string(p.z) + " speed=" + std::to_string(LiveSpeed(car)) +
            " physics=" + OnOff(car.physicsEnabled) + " driver=" + car.driverType +
            " ai=" + OnOff(car.aiEnabled) + " braking=" + (car.isBraking ? "yes" : "no") +
            " health=" + std::to_string(car.currentHealth);

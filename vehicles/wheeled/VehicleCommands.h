@@ -15,6 +15,8 @@ public:
     static std::string Info(const std::string& name);
     static std::string Describe(WheeledVehicle& car);
     static float PossessedSpeed();
+    // Signed speed along the car's heading, from its velocity now.
+    static float LiveSpeed(WheeledVehicle& car);
 
 private:
     static void OnVehicleInfo(const std::vector<std::string>& args);

@@ -283,7 +283,6 @@ void MapManager::OnTrackGameObject(const EventArgs<>* args) {
     StopRoutine(sampling_);
     sampling_ = 0;
     Engine::GameObject* tracked = record->m_trackedObject;
-    if (tracked && !Engine::Object::IsAlive(tracked)) tracked = nullptr;
     trackedObject_ = tracked;
     hasTrackedObject_ = tracked != nullptr;
     if (!tracked) return;
@@ -292,12 +291,12 @@ void MapManager::OnTrackGameObject(const EventArgs<>* args) {
         trackedObjectPosition_ = tracked->transform()->position();
     }
     trackedPositionUpdated_ = true;
-    sampling_ = StartRoutine(SampleTrackedObject(tracked));
+    sampling_ = StartRoutine(SampleTrackedObject());
 }
 
-Engine::Routine MapManager::SampleTrackedObject(Engine::Handle<Engine::GameObject> tracked) {
+Engine::Routine MapManager::SampleTrackedObject() {
     // Game time: while the game is paused the centre stays put. A vanished object leaves its last sample.
-    while (Engine::GameObject* go = tracked.Get()) {
+    while (Engine::GameObject* go = trackedObject_.Get()) {
         {
             std::lock_guard lock(mutex_);
             trackedObjectPosition_ = go->transform()->position();

@@ -104,7 +104,7 @@ private:
     void OnTrackGameObject(const Keltra::Events::EventArgs<>* args);
     void OnApplicationExitEvent();
     void OnLoadGameScene();
-    Engine::Routine SampleTrackedObject(Engine::Handle<Engine::GameObject> tracked);
+    Engine::Routine SampleTrackedObject();
     // Ends the worker and waits for it; idempotent.
     void StopLoop();
 

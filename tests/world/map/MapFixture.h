@@ -85,8 +85,6 @@ protected:
 
     void SetUp() override {
         RuntimeTest::SetUp();
-        Keltra::AssetLoading::AssetManager::ResetForTests();
-        PerformanceManager::ResetForTests();
         Keltra::AssetLoading::AssetManager::Init();
         ASSERT_TRUE(runtime->RunUntil([] { return Engine::Assets::IsInitialized(); }, 30));
         Frames(2);
@@ -98,8 +96,6 @@ protected:
     void TearDown() override {
         Keltra::Events::EventSystem::RemoveRaiseObserver(observer);
         RuntimeTest::TearDown();
-        Keltra::AssetLoading::AssetManager::ResetForTests();
-        PerformanceManager::ResetForTests();
     }
 
     static Engine::Vector3 CentreOf(Cell cell) {

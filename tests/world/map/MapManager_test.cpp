@@ -136,7 +136,8 @@ TEST_F(MapManagerTest, MapLoadsOnceEveryCellInProgressReportedAndProgressStopsTh
 
     // A performance change that moves no layer still settles again, with no progress report.
     const size_t reports = recorder->progress.size();
-    manager->UpdatePerformanceLevel(0.0f);
+    auto* performance = Engine::GameObject::Create("Performance")->AddComponent<PerformanceManager>();
+    performance->UpdatePerformanceLevel();
     ASSERT_TRUE(RunUntilRaised(GameEvent::GameMapLoaded, 2, 20));
     EXPECT_EQ(recorder->progress.size(), reports);
     EXPECT_EQ(Value("map.layers"), "-1,-1=2 -1,0=2 -1,1=2 0,-1=2 0,0=3 0,1=2 1,-1=2 1,0=2 1,1=2");
@@ -343,9 +344,9 @@ TEST_F(MapManagerTest, AnswersTheGridQueriesAndIsTheGameFlowsMapWhileItLives) {
     }
 
     // A second manager removes itself.
-    MapManager* other = AddManager(3);
+    Engine::Handle<MapManager> other = AddManager(3);
     Frames(1);
-    EXPECT_FALSE(Engine::Object::IsAlive(other));
+    EXPECT_FALSE(other);
     EXPECT_TRUE(MapManager::IsPresent());
 
     Engine::Object::Destroy(FragmentAt({0, 0})->gameObject());

@@ -17,7 +17,6 @@ class PropTimersTest : public PropsTest::PropsTest {
 protected:
     void SetUp() override {
         PropsTest::SetUp();
-        PoolManager::ResetForTests();
         Engine::Templates::SetResolver([](const std::string& key) -> std::shared_ptr<Engine::Template> {
             if (key == "TestCrate")
                 return Engine::Template::FromJson(Engine::Json::parse(
@@ -32,7 +31,6 @@ protected:
         Engine::Time::SetTimeScale(1.0f);
         RuntimeTest::TearDown();
         Engine::Templates::SetResolver(nullptr);
-        PoolManager::ResetForTests();
     }
 };
 

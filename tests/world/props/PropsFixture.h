@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -11,13 +12,24 @@
 
 namespace PropsTest {
 
-// A unit that remembers how it was killed.
+// A unit that remembers how it was damaged and killed.
 class RecordingUnit : public Engine::Behaviour, public Keltra::Units::IUnit {
 public:
     int32_t health = 100;
     int kills = 0;
     std::string killInstigator;
     std::string killSource;
+    struct Damage {
+        int32_t amount;
+        std::string instigator;
+        std::string source;
+    };
+    std::vector<Damage> damage;
+    int32_t TotalDamage() const {
+        int32_t total = 0;
+        for (const Damage& d : damage) total += d.amount;
+        return total;
+    }
 
     const char* TypeName() const override { return "RecordingUnit"; }
     Engine::Signal<IUnit*>& OnHealthUpdated() override { return healthUpdated_; }
@@ -30,7 +42,8 @@ public:
     int32_t GetMaxHealth() const override { return 100; }
     int32_t GetArmor() const override { return 0; }
     int32_t GetMaxArmor() const override { return 0; }
-    void ReceiveDamage(int32_t amount, const std::string&, const std::string&) override {
+    void ReceiveDamage(int32_t amount, const std::string& instigator, const std::string& source) override {
+        damage.push_back({amount, instigator, source});
         health = health > amount ? health - amount : 0;
     }
     void ReceiveHeal(int32_t, const std::string&, const std::string&) override {}
@@ -66,6 +79,10 @@ protected:
         box->SetSize(size);
         box->SetIsTrigger(trigger);
         return go;
+    }
+    // A unit standing still at `at` with a small solid box, as blasts find units by their colliders.
+    static RecordingUnit* Unit(const std::string& name, Engine::Vector3 at) {
+        return Box(name, at, {0.5f, 0.5f, 0.5f})->AddComponent<RecordingUnit>();
     }
     static Engine::Rigidbody* Body(const std::string& name, Engine::Vector3 at, float mass = 1.0f,
                                    Engine::Vector3 size = {0.5f, 0.5f, 0.5f}) {

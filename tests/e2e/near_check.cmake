@@ -1,0 +1,36 @@
+# Runs run_and_expect.cmake, then checks that the first "x,y,z" after NEAR_A and the first after NEAR_B on
+# standard output lie within NEAR_DISTANCE of each other on the ground (x and z).
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_expect.cmake)
+
+# Millimetres from a number printed with at least three decimals.
+function(to_millimetres text result)
+  if(NOT text MATCHES "^(-?)([0-9]+)\\.([0-9][0-9][0-9])")
+    message(FATAL_ERROR "not a number: '${text}'")
+  endif()
+  math(EXPR value "${CMAKE_MATCH_2} * 1000 + 1${CMAKE_MATCH_3} - 1000")
+  if(CMAKE_MATCH_1)
+    math(EXPR value "-${value}")
+  endif()
+  set(${result} ${value} PARENT_SCOPE)
+endfunction()
+
+function(ground_point marker x z)
+  set(number "-?[0-9]+\\.[0-9]+")
+  if(NOT out MATCHES "${marker} *(${number}),(${number}),(${number})")
+    message(FATAL_ERROR "no position after '${marker}' on stdout:\n${out}")
+  endif()
+  set(cx "${CMAKE_MATCH_1}")
+  set(cz "${CMAKE_MATCH_3}")
+  to_millimetres("${cx}" mx)
+  to_millimetres("${cz}" mz)
+  set(${x} ${mx} PARENT_SCOPE)
+  set(${z} ${mz} PARENT_SCOPE)
+endfunction()
+
+ground_point("${NEAR_A}" ax az)
+ground_point("${NEAR_B}" bx bz)
+math(EXPR squared "(${ax} - ${bx}) * (${ax} - ${bx}) + (${az} - ${bz}) * (${az} - ${bz})")
+math(EXPR limit "${NEAR_DISTANCE} * 1000 * ${NEAR_DISTANCE} * 1000")
+if(squared GREATER limit)
+  message(FATAL_ERROR "'${NEAR_A}' and '${NEAR_B}' lie farther apart than ${NEAR_DISTANCE} on the ground")
+endif()
