@@ -1,8 +1,11 @@
 #include "app/GameSetup.h"
 
+#include <chrono>
+
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
 #include "engine/storage/Storage.h"
+#include "engine/tasks/Clock.h"
 #include "framework/assetloading/AssetManager.h"
 #include "framework/assetloading/SpawnObjectCommand.h"
 #include "framework/currencies/CurrencyManager.h"
@@ -27,6 +30,7 @@
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
 #include "services/advertising/DisableSoundOnAd.h"
+#include "services/advertising/IronSourceAdvertisingProvider.h"
 #include "services/consent/AnrSupervisor.h"
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
@@ -49,6 +53,9 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(-2), "GlobalConfig::Init", &Keltra::GlobalConfigs::GlobalConfig::Init},
         {InitializeAttribute(-2), "CurrencyManager::Init", &Keltra::Currencies::CurrencyManager::Init},
         {InitializeAttribute(-2), "SettingsManager::Init", &Keltra::Settings::SettingsManager::Init},
+        {InitializeAttribute(0), "IronSourceAdvertisingProvider::CreateAndRegisterProvider",
+         &Keltra::AdvertisingSystems::IronSourceProvider::IronSourceAdvertisingProvider::
+             CreateAndRegisterProvider},
         {InitializeAttribute(0), "MapLoadDebug::Init", &Keltra::Debugging::MapLoadDebug::Init},
         {InitializeAttribute(0), "VehicleDebug::Init", &Keltra::Debugging::VehicleDebug::Init},
         {InitializeAttribute(0), "DisableSoundOnAd::Init",
@@ -68,6 +75,17 @@ std::vector<InitializationManager::Hook> StartupHooks() {
 
 void GameSetup::Boot() {
     if (!config_.dataDir.empty()) Engine::Storage::SetPersistentRoot(config_.dataDir);
+    if (config_.headless) {
+        // Wall-clock times follow the stepped clock from a whole second on, so anything timed in whole
+        // seconds (the rewarded-video cool-down) ends in the same frame on every run.
+        using Keltra::Sessions::SessionManager;
+        using Keltra::Sessions::Ticks;
+        const auto start = std::chrono::floor<std::chrono::seconds>(SessionManager::Now());
+        SessionManager::SetClock([start] {
+            const auto elapsed = std::chrono::nanoseconds(Engine::Clock::Instance().NowNanos());
+            return std::chrono::time_point_cast<Ticks>(start) + std::chrono::floor<Ticks>(elapsed);
+        });
+    }
     Engine::InstallSceneLoader();
     // Content names its layers, so they exist before the first scene.
     Keltra::Helpers::GameLayers::Init();

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/StaticResets.h"
+
 namespace Engine::Sdk {
 
 namespace {
@@ -61,6 +63,7 @@ void AndroidBridge::ResetForTesting() {
     std::lock_guard lock(P().mutex);
     P().Ship();
 }
+TOLVARAN_STATIC_RESET(&AndroidBridge::ResetForTesting);
 
 void AndroidBridge::Call(const std::string& className, const std::string& method) {
     std::lock_guard lock(P().mutex);

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "engine/core/StaticResets.h"
+
 namespace Engine::Sdk {
 
 namespace {
@@ -46,5 +48,6 @@ void TrackingAuthorization::ResetForTesting() {
     pending = nullptr;
     requests = 0;
 }
+TOLVARAN_STATIC_RESET(&TrackingAuthorization::ResetForTesting);
 
 }  // namespace Engine::Sdk

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticResets.h"
 
 namespace Engine::Sdk {
 
@@ -30,5 +31,6 @@ void UrlOpener::ResetForTesting() {
     std::lock_guard lock(mutex);
     opened.clear();
 }
+TOLVARAN_STATIC_RESET(&UrlOpener::ResetForTesting);
 
 }  // namespace Engine::Sdk

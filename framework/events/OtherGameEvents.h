@@ -33,4 +33,6 @@ struct OtherGameEvents {
     static constexpr const char* AdvertisingRewardedVideoShown = "AdvertisingRewardedVideoShown";
     static constexpr const char* AdvertisingRewardedVideoRewarded = "AdvertisingRewardedVideoRewarded";
     static constexpr const char* ApplicationExit = "ApplicationExit";
+    // EventArgs<bool>: true when the application pauses (raised by the main-thread queue's host).
+    static constexpr const char* ApplicationPauseStateChanged = "ApplicationPauseStateChanged";
 };

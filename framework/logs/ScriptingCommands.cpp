@@ -167,6 +167,14 @@ void ScriptingCommands::Register() {
     CommandConsole::RegisterCommand("value", &PrintValue, "value NAME");
     CommandConsole::RegisterCommand("object.info", &ObjectInfo, "object.info NAME");
     CommandConsole::RegisterCommand("object.destroy", &ObjectDestroy, "object.destroy NAME");
+    CommandConsole::RegisterCommand(
+        "app.pause",
+        [](const std::vector<std::string>& args) {
+            if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+                return ScriptLog().Warning("usage: app.pause on|off", "app.pause");
+            Engine::Application::NotifyPause(args[0] == "on");
+        },
+        "app.pause on|off");
     for (const std::string& name : Engine::InputCommands::Names()) {
         CommandConsole::RegisterCommand(
             name,

@@ -16,6 +16,8 @@ namespace Keltra::Commands {
 //   object.info NAME           "NAME = active|inactive x,y,z ex,ey,ez" (world position, Euler angles), or
 //                              "NAME = none"; the first object so named, active or not
 //   object.destroy NAME        destroy that object
+//   app.pause on|off           what the platform does when the application goes to and comes back from the
+//                              background
 //   input.press|release ACTION, input.value ACTION X Y, input.touch SLOT down|move|up X Y   (the input layer)
 // Registered by the application before the first frame. Development builds only.
 class ScriptingCommands {

@@ -9,6 +9,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "framework/events/EventSystem.h"
+#include "framework/events/OtherGameEvents.h"
 
 namespace Keltra::MainThreads {
 
@@ -118,6 +120,12 @@ void MainThreadQueue::Update() {
         entry.action();
     } catch (...) {
     }
+}
+
+void MainThreadQueue::OnApplicationPause(bool paused) {
+    if (IsInstance())
+        Events::EventSystem::CallEvent(OtherGameEvents::ApplicationPauseStateChanged,
+                                       Events::EventArgs<bool>(paused));
 }
 
 void MainThreadQueue::OnApplicationQuit() {

@@ -41,6 +41,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    // Tells the game through "ApplicationPauseStateChanged" (EventArgs<bool>, true when pausing).
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/StaticResets.h"
 #include "engine/data/ComponentRegistry.h"
 #include "framework/logs/Log.h"
 
@@ -87,5 +88,6 @@ void Advertising::Awake() {
 void Advertising::ResetForTesting() {
     S() = State();
 }
+TOLVARAN_STATIC_RESET(&Advertising::ResetForTesting);
 
 }  // namespace Keltra::AdvertisingSystems

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/core/StaticResets.h"
 #include "framework/logs/Log.h"
 
 namespace Keltra::AdvertisingSystems {
@@ -108,5 +109,6 @@ bool AdvertisingSystem::autoInitAllProviders() {
 void AdvertisingSystem::ResetForTesting() {
     S() = State();
 }
+TOLVARAN_STATIC_RESET(&AdvertisingSystem::ResetForTesting);
 
 }  // namespace Keltra::AdvertisingSystems

@@ -1,6 +1,7 @@
 #include "services/advertising/DisableSoundOnAd.h"
 
 #include "engine/audio/AudioListener.h"
+#include "engine/core/StaticResets.h"
 #include "framework/events/EventSystem.h"
 #include "framework/logs/Log.h"
 #include "services/advertising/AdvertisingEvent.h"
@@ -60,5 +61,6 @@ void DisableSoundOnAd::ResetForTesting() {
     disabled = false;
     remembered = 1.0f;
 }
+TOLVARAN_STATIC_RESET(&DisableSoundOnAd::ResetForTesting);
 
 }  // namespace Keltra::AdvertisingSystems

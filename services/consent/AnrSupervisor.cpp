@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "engine/core/StaticResets.h"
 #include "engine/sdk/AndroidBridge.h"
 #include "framework/logs/Log.h"
 #include "services/consent/AnrSupervisorSettings.h"
@@ -54,6 +55,7 @@ bool AnrSupervisor::hasSupervisor() {
 void AnrSupervisor::ResetForTesting() {
     supervisor.reset();
 }
+TOLVARAN_STATIC_RESET(&AnrSupervisor::ResetForTesting);
 
 void AnrSupervisor::Call(const char* method, const char* from) {
     if (!supervisor) return;

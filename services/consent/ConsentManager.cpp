@@ -1,5 +1,6 @@
 #include "services/consent/ConsentManager.h"
 
+#include "engine/core/StaticResets.h"
 #include "engine/storage/Preferences.h"
 
 namespace Keltra::Consent {
@@ -54,5 +55,6 @@ void ConsentManager::SetConsentAsked(bool asked) {
 void ConsentManager::ResetForTesting() {
     S() = State();
 }
+TOLVARAN_STATIC_RESET(&ConsentManager::ResetForTesting);
 
 }  // namespace Keltra::Consent

@@ -6,7 +6,8 @@
 # With REPEAT_SAME the binary runs ARGS again on an emptied DATA_DIR, and both runs must print the same.
 # DATA_DIR names the folder the runs pass as --data-dir: it is emptied before the first run and removed at
 # the end. EXPECT_FILE (relative to DATA_DIR) must then hold exactly the bytes of EXPECT_HEX (lower-case hex).
-# REJECT and REJECT2: texts that must not appear on the first or second run's standard output.
+# REJECT and REJECT2: texts that must not appear on the first or second run's standard output. COUNT: entries
+# "N:TEXT", TEXT appearing exactly N times on the first run's output.
 # TEXT_FILE (relative to DATA_DIR) is a text file checked by regular expressions: TEXT_FILE_REGEX1 after the
 # first run, TEXT_FILE_REGEX after the last one; TEXT_FILE_REJECT texts must not be in it then (a missing file
 # holds nothing). EDIT_REGEX and EDIT_TO replace in TEXT_FILE between the two runs.
@@ -74,6 +75,20 @@ endfunction()
 run_once("${ARGS}")
 expect_in_order("${out}" "${EXPECT}" "run")
 reject("${out}" "${REJECT}" "run")
+foreach(entry IN LISTS COUNT)
+  string(FIND "${entry}" ":" colon)
+  string(SUBSTRING "${entry}" 0 ${colon} expected)
+  math(EXPR from "${colon} + 1")
+  string(SUBSTRING "${entry}" ${from} -1 text)
+  string(LENGTH "${out}" total)
+  string(REPLACE "${text}" "" without "${out}")
+  string(LENGTH "${without}" rest)
+  string(LENGTH "${text}" each)
+  math(EXPR found "(${total} - ${rest}) / ${each}")
+  if(NOT found EQUAL expected)
+    message(FATAL_ERROR "run: expected '${text}' ${expected} times, found ${found}:\n${out}")
+  endif()
+endforeach()
 if(DEFINED TEXT_FILE_REGEX1)
   text_file_matches("${TEXT_FILE_REGEX1}" "after the first run")
 endif()

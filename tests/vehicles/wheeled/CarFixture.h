@@ -51,15 +51,10 @@ protected:
         RuntimeTest::SetUp();
         Engine::Storage::SetPersistentRoot(dir.path());
         Engine::Preferences::UseInMemoryStore();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
         Keltra::Storage::Files::FileStorage::Init();
-        Keltra::Equipment::EquipmentManager::ResetForTesting();
         Keltra::Equipment::EquipmentManager::Init();
-        Keltra::Input::InputSystem::ResetForTesting();
         Keltra::Input::TouchTrackInput::isTracking = false;
         Keltra::Helpers::GameLayers::Init();
-        PossessingManager::ResetForTesting();
-        Player::ResetForTesting();
         Player::Init(false);
         using Keltra::Events::EventSystem;
         using Keltra::Events::Listener;
@@ -83,11 +78,6 @@ protected:
         EventSystem::UnRegisterEventListener(GameEvent::UnFadeScreen, Listener::Of(&UnFadeAtOnce));
         RuntimeTest::TearDown();
         Keltra::Input::TouchTrackInput::isTracking = false;
-        PossessingManager::ResetForTesting();
-        Player::ResetForTesting();
-        Keltra::Input::InputSystem::ResetForTesting();
-        Keltra::Equipment::EquipmentManager::ResetForTesting();
-        Keltra::GlobalConfigs::GlobalConfig::ResetForTesting();
         Engine::Preferences::Reopen();
         Engine::Storage::ResetRoots();
     }

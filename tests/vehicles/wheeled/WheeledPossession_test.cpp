@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/vehicles/wheeled/CarFixture.h"
+#include "world/props/InteractableCollider.h"
 
 using Engine::Vector3;
 using Keltra::Events::EventSystem;
@@ -30,6 +31,12 @@ const std::vector<std::string> kHandOver = {
     GameEvent::EnteredVehicle,      GameEvent::InteractableOutOfRange, GameEvent::PossessedControllable,
     GameEvent::PlayerDied,          GameEvent::RespawnPlayer,
 };
+
+std::vector<Keltra::Interactions::IInteractable*> offered;
+void RecordOffer(const Keltra::Events::EventArgs<>* args) {
+    using Offer = Keltra::Events::EventArgs<Keltra::Interactions::IInteractable*>;
+    if (auto* a = Keltra::Events::ArgsAs<Offer>(args)) offered.push_back(a->value);
+}
 
 }  // namespace
 
@@ -129,4 +136,24 @@ TEST_F(PossessionTest, DestroyingTheDrivenCarHandsControlBack) {
     Frames(1);
     EXPECT_EQ(Sequence(kHandOver), (std::vector<std::string>{"UnPossessControllable"}));
     EXPECT_EQ(PossessingManager::CurrentlyPossessed(), nullptr);
+}
+
+TEST_F(PossessionTest, TheCarOffersItselfToAPlayerWalkingUp) {
+    character->transform()->SetPosition({30, 0.05f, 0});
+    Frames(5);
+    raised.clear();
+    auto* zone = car->GetComponentInChildren<Keltra::Props::InteractableCollider>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(car->triggerColliders.size(), 1u);
+    offered.clear();
+    EventSystem::RegisterEventListener(GameEvent::InteractableInRange,
+                                       Keltra::Events::Listener::Of(&RecordOffer));
+    character->transform()->SetPosition(car->transform()->TransformPoint({-2.2f, 0.05f, 0}));
+    Frames(3);
+    EventSystem::UnRegisterEventListener(GameEvent::InteractableInRange,
+                                         Keltra::Events::Listener::Of(&RecordOffer));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], car);
+    // The car's own trigger never counts as ground under its wheels.
+    EXPECT_LT(std::fabs(car->GetVelocity().magnitude()), 0.05f);
 }

@@ -136,7 +136,8 @@ TEST_F(MapManagerTest, MapLoadsOnceEveryCellInProgressReportedAndProgressStopsTh
 
     // A performance change that moves no layer still settles again, with no progress report.
     const size_t reports = recorder->progress.size();
-    manager->UpdatePerformanceLevel(0.0f);
+    auto* performance = Engine::GameObject::Create("Performance")->AddComponent<PerformanceManager>();
+    performance->UpdatePerformanceLevel();
     ASSERT_TRUE(RunUntilRaised(GameEvent::GameMapLoaded, 2, 20));
     EXPECT_EQ(recorder->progress.size(), reports);
     EXPECT_EQ(Value("map.layers"), "-1,-1=2 -1,0=2 -1,1=2 0,-1=2 0,0=3 0,1=2 1,-1=2 1,0=2 1,1=2");
