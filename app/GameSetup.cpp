@@ -18,6 +18,7 @@
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/storage/FileStorage.h"
+#include "framework/units/UnitCommands.h"
 #include "gameflow/debug/CommandBindings.h"
 #include "gameflow/debug/GyroDebug.h"
 #include "gameflow/debug/MapLoadDebug.h"
@@ -113,6 +114,7 @@ void GameSetup::Boot() {
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Units::UnitCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
