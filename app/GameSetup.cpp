@@ -24,6 +24,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "vehicles/pedestrians/PedestrianCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
@@ -115,6 +116,7 @@ void GameSetup::Boot() {
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Units::UnitCommands::Register();
+    Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
