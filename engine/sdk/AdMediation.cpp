@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/core/StaticResets.h"
 #include "engine/tasks/CancellationSource.h"
 #include "engine/tasks/Clock.h"
 #include "engine/tasks/Tasks.h"
@@ -381,5 +382,6 @@ void AdMediation::ResetForTesting() {
     }
     old->Cancel();
 }
+TOLVARAN_STATIC_RESET(&AdMediation::ResetForTesting);
 
 }  // namespace Engine::Sdk

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "engine/core/StaticResets.h"
 #include "engine/core/Time.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/storage/Preferences.h"
@@ -331,5 +332,6 @@ void AdRewardedVideo::ResetForTesting() {
     // The next use is a first use again.
     S() = State();
 }
+TOLVARAN_STATIC_RESET(&AdRewardedVideo::ResetForTesting);
 
 }  // namespace Keltra::AdvertisingSystems::IronSourceProvider

@@ -1,5 +1,6 @@
 #include "services/advertising/IronSourceAdvertisingProvider.h"
 
+#include "engine/core/StaticResets.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/OtherGameEvents.h"
 #include "framework/logs/Log.h"
@@ -135,5 +136,6 @@ void IronSourceAdvertisingProvider::ResetForTesting() {
                                          Listener::Of(&OnApplicationPauseStateChanged));
     S() = State();
 }
+TOLVARAN_STATIC_RESET(&IronSourceAdvertisingProvider::ResetForTesting);
 
 }  // namespace Keltra::AdvertisingSystems::IronSourceProvider
