@@ -25,6 +25,7 @@ constexpr float kSwingRate = 5.0f;
 void WheeledVehicle::Possessed() {
     if (isPossessed) return;
     isPossessed = true;
+    StopDespawnWatch();
     OnPossessed.Invoke(this);
     aiEnabled = false;
     driverType = DriverType::Player;
@@ -46,6 +47,7 @@ void WheeledVehicle::Unpossessed() {
     UpdateTorque(0.0f);
     UpdateTurn(0.0f);
     StartBraking();
+    StartDespawnWatch();
     OnUnPossessed.Invoke(this);
 }
 
