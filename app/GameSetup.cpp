@@ -24,11 +24,6 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
-#include "vehicles/pedestrians/PedestrianCommands.h"
-#include "vehicles/wheeled/VehicleCommands.h"
-#include "world/navigation/NavigationCommands.h"
-#include "world/pickups/PickupCommands.h"
-#include "world/props/AutoParenting.h"
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
 #include "services/advertising/DisableSoundOnAd.h"
@@ -36,6 +31,11 @@
 #include "services/consent/AnrSupervisor.h"
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
+#include "vehicles/pedestrians/PedestrianCommands.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
+#include "world/pickups/PickupCommands.h"
+#include "world/props/AutoParenting.h"
 
 namespace Tolvaran {
 
