@@ -49,7 +49,18 @@ void WheeledVehicle::Reflect(Engine::Reflector<WheeledVehicle>& r) {
         .Field("currentArmor", &WheeledVehicle::currentArmor)
         .Field("maxArmor", &WheeledVehicle::maxArmor)
         .Field("healthBarOffset", &WheeledVehicle::healthBarOffset)
-        .Field("customShootingTarget", &WheeledVehicle::customShootingTarget);
+        .Field("customShootingTarget", &WheeledVehicle::customShootingTarget)
+        .Field("targetReachedRadius", &WheeledVehicle::targetReachedRadius)
+        .Field("obstacleLayers", &WheeledVehicle::obstacleLayers)
+        .Field("obstacleDetectionBoxMaxSize", &WheeledVehicle::obstacleDetectionBoxMaxSize)
+        .Field("obstacleDetectionBoxMinSizeMultiplier",
+               &WheeledVehicle::obstacleDetectionBoxMinSizeMultiplier)
+        .Field("obstacleDetectionOffset", &WheeledVehicle::obstacleDetectionOffset)
+        .Field("detectionSizeReduction", &WheeledVehicle::detectionSizeReduction)
+        .Field("accelerationModifier", &WheeledVehicle::accelerationModifier)
+        .Field("turnModifier", &WheeledVehicle::turnModifier)
+        .Field("positionUpdateOffset", &WheeledVehicle::positionUpdateOffset)
+        .Field("distanceToKeepOffGround", &WheeledVehicle::distanceToKeepOffGround);
 }
 
 void WheeledVehicle::Awake() {
@@ -80,6 +91,11 @@ void WheeledVehicle::Awake() {
 }
 
 void WheeledVehicle::Start() {
+    // Cars given AI before their first frame (traffic) face their first goal before the first mode pass.
+    if (aiEnabled) {
+        AiStart();
+        if (gameObject()->IsDestroyPending()) return;
+    }
     StartRoutine(PhysicsModeLoop());
     StartBraking();
     if (autoPossess)
