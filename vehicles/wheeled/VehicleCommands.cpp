@@ -5,6 +5,7 @@
 #include "framework/contracts/Player.h"
 #include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
+#include "vehicles/air/AirVerticalVehicle.h"
 #include "vehicles/wheeled/WheeledVehicle.h"
 
 namespace Keltra::Vehicles {
@@ -47,10 +48,22 @@ std::string VehicleCommands::Describe(WheeledVehicle& car) {
            " health=" + std::to_string(car.currentHealth);
 }
 
+std::string VehicleCommands::Describe(AirVerticalVehicle& helicopter) {
+    const Engine::Vector3 p = helicopter.transform()->position();
+    return "vehicle " + helicopter.gameObject()->name + " position=" + std::to_string(p.x) + "," +
+           std::to_string(p.y) + "," + std::to_string(p.z) + " rotor=" + helicopter.RotorState() +
+           " rpm=" + std::to_string(helicopter.currentRotorRpm) +
+           " lift=" + std::to_string(helicopter.liftAxis) +
+           " health=" + std::to_string(helicopter.currentHealth);
+}
+
 std::string VehicleCommands::Info(const std::string& name) {
     Engine::GameObject* object = Engine::GameObject::Find(name);
-    WheeledVehicle* car = object ? object->GetComponent<WheeledVehicle>() : nullptr;
-    return car ? Describe(*car) : "vehicle " + name + " not found";
+    if (WheeledVehicle* car = object ? object->GetComponent<WheeledVehicle>() : nullptr)
+        return Describe(*car);
+    if (auto* helicopter = object ? object->GetComponent<AirVerticalVehicle>() : nullptr)
+        return Describe(*helicopter);
+    return "vehicle " + name + " not found";
 }
 
 void VehicleCommands::OnVehicleInfo(const std::vector<std::string>& args) {
