@@ -440,6 +440,7 @@ private:
             {"components",
              Json::array({Json{{"type", "TeleportManager"}, {"teleportationPoints", TeleportPoints()}}})}});
         AddZones(objects);
+        AddDropsAndExplosives(objects);
         Json sites = Json::array();
         for (const Site& s : L_.sites)
             sites.push_back(Json{{"name", "Site_" + s.name}, {"position", V(SitePoint(s))}});
@@ -509,6 +510,43 @@ private:
                                                                        {"pushBackAxis", V(w.axis)},
                                                                        {"pushBackForce", 300000}}})}});
         objects.push_back(Json{{"name", "CityLimits"}, {"children", walls}});
+    }
+
+    // The kill-drop table, the names the spawn command knows, and clusters of three propane tanks in four
+    // cells (fixed scene objects, shown while their cell is loaded).
+    void AddDropsAndExplosives(Json& objects) const {
+        auto row = [](const char* name, const char* prefab, double chance, int lo, int hi) {
+            Json r{{"chance", chance}, {"itemName", name}, {"minAmount", lo}, {"maxAmount", hi}};
+            if (prefab) r["itemPrefab"] = prefab;
+            return r;
+        };
+        const Json drops =
+            Json::array({row("Ammo", "AmmoPickup", 3, 1, 2), row("MedKit", "MedKitPickup", 1, 1, 1),
+                         row("Money", "MoneyPickup", 4, 20, 100), row("Grenade", "GrenadePickup", 1, 1, 2),
+                         row("Nothing", nullptr, 3, 0, 0)});
+        Json names = Json::array();
+        for (const char* n :
+             {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank", "Grenade"})
+            names.push_back(Json{{"name", n}, {"prefabAsset", n}});
+        objects.push_back(Json{
+            {"name", "Drops"},
+            {"components", Json::array({Json{{"type", "DropManager"}, {"possibleDrops", drops}},
+                                        Json{{"type", "ObjectDictionary"}, {"preDefinedObjects", names}}})}});
+        const int clusters[4][2] = {{-1, 0}, {2, 2}, {0, -3}, {-3, 1}};
+        Json tanks = Json::array();
+        for (const auto& c : clusters) {
+            // In the open corner of the lot behind the south-west building, clear of the sidewalks.
+            const double x = c[0] * L_.cellSize - 46, z = c[1] * L_.cellSize - 46;
+            const double offsets[3][2] = {{0, 0}, {-1, 1}, {0.4, 1.4}};
+            for (int k = 0; k < 3; ++k)
+                tanks.push_back(
+                    Json{{"template", "PropaneTank"},
+                         {"name", "PropaneTank_" + std::to_string(c[0]) + "_" + std::to_string(c[1]) + "_" +
+                                      std::to_string(k)},
+                         {"position", V(x + offsets[k][0], 0, z + offsets[k][1])},
+                         {"components", Json::array({Json{{"type", "MapFragmentVisibilityHelper"}}})}});
+        }
+        objects.push_back(Json{{"name", "PropaneTanks"}, {"children", tanks}});
     }
 
     // The named points of the city: each cell's safe spawn as "Cell_i_j" and one point per site.
