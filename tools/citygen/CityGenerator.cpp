@@ -559,6 +559,8 @@ private:
         for (const Site& s : L_.sites) {
             Vec3 p = SitePoint(s);
             p.y += 0.5;
+            // Beside a parked vehicle, toward the cell's centre, rather than inside it.
+            if (!s.parked.empty()) p.x -= 12.0 * s.lotX;
             points.push_back(Json{{"name", s.name}, {"position", V(p)}});
         }
         return points;
