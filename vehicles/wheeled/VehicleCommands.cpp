@@ -7,6 +7,7 @@
 #include "framework/contracts/Player.h"
 #include "framework/logs/CommandConsole.h"
 #include "framework/logs/Log.h"
+#include "vehicles/air/AirVerticalVehicle.h"
 #include "vehicles/wheeled/WheeledVehicle.h"
 #include "world/map/MapManager.h"
 #include "world/navigation/NavPointNavigationProvider.h"
@@ -76,9 +77,21 @@ std::string VehicleCommands::Describe(WheeledVehicle& car) {
            " rate=" + std::to_string(car.refreshRate);
 }
 
+std::string VehicleCommands::Describe(AirVerticalVehicle& helicopter) {
+    return "vehicle " + helicopter.gameObject()->name +
+           " position=" + Vec(helicopter.transform()->position()) + " rotor=" + helicopter.RotorState() +
+           " rpm=" + std::to_string(helicopter.currentRotorRpm) +
+           " lift=" + std::to_string(helicopter.liftAxis) +
+           " health=" + std::to_string(helicopter.currentHealth);
+}
+
 std::string VehicleCommands::Info(const std::string& name) {
-    WheeledVehicle* car = FindCar(name);
-    return car ? Describe(*car) : "vehicle " + name + " not found";
+    Engine::GameObject* object = Engine::GameObject::Find(name);
+    if (WheeledVehicle* car = object ? object->GetComponent<WheeledVehicle>() : nullptr)
+        return Describe(*car);
+    if (auto* helicopter = object ? object->GetComponent<AirVerticalVehicle>() : nullptr)
+        return Describe(*helicopter);
+    return "vehicle " + name + " not found";
 }
 
 bool VehicleCommands::StartAi(WheeledVehicle& car, const std::string& network) {

@@ -11,6 +11,7 @@
 #include "framework/globalconfig/GlobalConfig.h"
 #include "framework/logs/Log.h"
 #include "gameflow/player/PlayerCharacter.h"
+#include "vehicles/VehicleHandOver.h"
 
 namespace Keltra::Vehicles {
 
@@ -133,11 +134,7 @@ void WheeledVehicle::OverspeedDestroy() {
 
 void WheeledVehicle::OnDestroy() {
     OnDestroyed.Invoke(this);
-    if (isPossessed && Engine::Application::isPlaying() && !Engine::Application::isQuitting()) {
-        EventSystem::CallEvent(GameEvent::UnPossessControllable,
-                               PossessControllableEventArgs(this, false, false));
-        if (isPossessed) Unpossessed();
-    }
+    VehicleHandOver::HandBackOnDestroy(*this, isPossessed);
     cancellationSource.Cancel();
     RegisterPauseListeners(false);
 }
@@ -148,8 +145,7 @@ bool WheeledVehicle::CanInteract() {
 
 void WheeledVehicle::Interact() {
     if (!CanInteract()) return;
-    EventSystem::CallEvent(GameEvent::PossessControllable, PossessControllableEventArgs(this, false, false));
-    OnInteracted.Invoke(this);
+    VehicleHandOver::RequestPossession(this, this);
 }
 
 Engine::Transform* WheeledVehicle::GetShootingTarget() const {
