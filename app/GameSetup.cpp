@@ -27,6 +27,9 @@
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
+#include "services/achievements/AchievementsAndLeaderboardsSystem.h"
+#include "services/achievements/AchievementsCommands.h"
+#include "services/achievements/GameServices.h"
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
 #include "services/advertising/DisableSoundOnAd.h"
@@ -66,6 +69,10 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
         {InitializeAttribute(0), "AnrSupervisor::Init", &Keltra::AnrSupervising::AnrSupervisor::Init},
+        {InitializeAttribute(0), "GameServices::InitializeAndRegisterProvider",
+         &Keltra::GameServicesLogic::GameServices::InitializeAndRegisterProvider},
+        {InitializeAttribute(1), "AchievementsAndLeaderboardsSystem::Init",
+         &Keltra::AchievementsAndLeaderboards::AchievementsAndLeaderboardsSystem::Init},
         {InitializeAttribute(1), "AdvertisingSystem::Init",
          &Keltra::AdvertisingSystems::AdvertisingSystem::Init},
     };
@@ -115,6 +122,7 @@ void GameSetup::Boot() {
     Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
+    Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
                                                       : ConsentSceneScript::Mode::Pass);
