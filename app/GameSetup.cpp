@@ -37,6 +37,9 @@
 #include "services/consent/AnrSupervisor.h"
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
+#include "services/statistics/StatToAchievementsAndLeaderboardsBindingManager.h"
+#include "services/statistics/StatisticsCommands.h"
+#include "services/statistics/StatisticsManager.h"
 
 namespace Tolvaran {
 
@@ -69,6 +72,10 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
         {InitializeAttribute(0), "AnrSupervisor::Init", &Keltra::AnrSupervising::AnrSupervisor::Init},
+        {InitializeAttribute(0), "StatisticsManager::Init", &Keltra::Statistics::StatisticsManager::Init},
+        {InitializeAttribute(0), "StatToAchievementsAndLeaderboardsBindingManager::Init",
+         &Keltra::StatisticsToAchievementsAndLeaderboardsBinding::
+             StatToAchievementsAndLeaderboardsBindingManager::Init},
         {InitializeAttribute(0), "GameServices::InitializeAndRegisterProvider",
          &Keltra::GameServicesLogic::GameServices::InitializeAndRegisterProvider},
         {InitializeAttribute(1), "AchievementsAndLeaderboardsSystem::Init",
@@ -123,6 +130,7 @@ void GameSetup::Boot() {
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
+    Keltra::Statistics::StatisticsCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
                                                       : ConsentSceneScript::Mode::Pass);
