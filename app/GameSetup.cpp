@@ -18,15 +18,12 @@
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/storage/FileStorage.h"
+#include "framework/units/UnitCommands.h"
 #include "gameflow/debug/CommandBindings.h"
 #include "gameflow/debug/GyroDebug.h"
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
-#include "vehicles/wheeled/VehicleCommands.h"
-#include "world/navigation/NavigationCommands.h"
-#include "world/pickups/PickupCommands.h"
-#include "world/props/AutoParenting.h"
 #include "services/achievements/AchievementsAndLeaderboardsSystem.h"
 #include "services/achievements/AchievementsCommands.h"
 #include "services/achievements/GameServices.h"
@@ -40,6 +37,11 @@
 #include "services/statistics/StatToAchievementsAndLeaderboardsBindingManager.h"
 #include "services/statistics/StatisticsCommands.h"
 #include "services/statistics/StatisticsManager.h"
+#include "vehicles/pedestrians/PedestrianCommands.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
+#include "world/pickups/PickupCommands.h"
+#include "world/props/AutoParenting.h"
 
 namespace Tolvaran {
 
@@ -127,6 +129,8 @@ void GameSetup::Boot() {
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Units::UnitCommands::Register();
+    Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
