@@ -22,8 +22,8 @@ namespace {
 constexpr int kGroundLayer = 8, kBuildingsLayer = 10, kPropsLayer = 11, kFoliageLayer = 12,
               kClutterLayer = 13;
 
-// A parked vehicle stands just above the ground, clear of the pad's markings.
-constexpr double kParkedHeight = 0.05;
+// A parked vehicle stands just above the ground, beside the site's teleport point in the middle of the pad.
+constexpr double kParkedHeight = 0.05, kParkedOffset = 4.5;
 
 const Vec3 kPaving{0.7, 0.69, 0.66}, kKerb{0.82, 0.81, 0.78}, kRoof{0.36, 0.36, 0.38},
     kMetal{0.24, 0.26, 0.3};
@@ -224,7 +224,7 @@ private:
                         add(0, "Street/Helipad", sx * LotCentre(), sz * LotCentre());
                         // After the ground and the pad, so it lands on them when the cell comes in.
                         if (!site->parked.empty()) {
-                            add(0, site->parked, sx * LotCentre(), sz * LotCentre());
+                            add(0, site->parked, sx * LotCentre() + kParkedOffset, sz * LotCentre());
                             c.layers[0].back().position.y = kParkedHeight;
                             c.layers[0].back().cityTemplate = false;
                         }
@@ -385,14 +385,6 @@ private:
                                {"components", Json::array({Json{{"type", "Light"},
                                                                 {"color", Json::array({1, 0.96, 0.88, 1})},
                                                                 {"intensity", 1.1}}})}});
-        // What the console may spawn here.
-        objects.push_back(Json{
-            {"name", "Objects"},
-            {"components",
-             Json::array(
-                 {Json{{"type", "ObjectDictionary"},
-                       {"preDefinedObjects",
-                        Json::array({Json{{"name", "Helicopter"}, {"prefabAsset", "Helicopter"}}})}}})}});
         objects.push_back(Json{{"name", "SceneEvents"},
                                {"components", Json::array({Json{{"type", "StartEventCaller"},
                                                                 {"eventName", "GameSceneLoaded"},
@@ -525,8 +517,8 @@ private:
                          row("Money", "MoneyPickup", 4, 20, 100), row("Grenade", "GrenadePickup", 1, 1, 2),
                          row("Nothing", nullptr, 3, 0, 0)});
         Json names = Json::array();
-        for (const char* n :
-             {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank", "Grenade"})
+        for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
+                              "Grenade", "Helicopter"})
             names.push_back(Json{{"name", n}, {"prefabAsset", n}});
         objects.push_back(Json{
             {"name", "Drops"},
