@@ -227,3 +227,25 @@ TEST_F(HelicopterFlightTest, LeavingInTheAirCutsTheLiftAndItFalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HelicopterFlightTest, ATakenHelicopterLeavesWhateverPlacedIt) {
+    // A map cell places its helicopter as its child and switches its content off when it streams out.
+    Engine::GameObject* cell = Engine::GameObject::Create("Cell");
+    AirVerticalVehicle* heli = Helicopter();
+    heli->transform()->SetParent(cell->transform(), true);
+    Frames(2);
+    SpawnCharacter({-6, 0.05f, 0});
+    heli->Interact();
+    Frames(2);
+    ASSERT_TRUE(heli->isPossessed);
+    EXPECT_EQ(heli->transform()->parent(), nullptr);
+    cell->SetActive(false);
+    Frames(2);
+    EXPECT_TRUE(heli->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(heli->isPossessed);
+    EXPECT_STREQ(heli->RotorState(), "starting");
+}
+
+}  // namespace
