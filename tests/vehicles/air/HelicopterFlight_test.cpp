@@ -85,6 +85,14 @@ TEST_F(HelicopterFlightTest, StartUpAndShutdownTakeOverFromEachOther) {
     // Starting again while running changes nothing.
     heli->StartUp();
     EXPECT_STREQ(heli->RotorState(), "running");
+    // The rotors turn by frame time x rpm x 6 degrees about their own up axes.
+    Engine::Transform* rotor = heli->rotors[1].Get();
+    const Engine::Quaternion before = rotor->localRotation();
+    const float rpm = heli->currentRotorRpm;
+    Frames(1);
+    EXPECT_NEAR(Engine::Quaternion::Angle(before, rotor->localRotation()), 0.02f * rpm * 6.0f, 0.05f);
+    // The tail rotor spins about the sideways axis.
+    EXPECT_NEAR(std::fabs(Vector3::Dot(rotor->up(), heli->transform()->right())), 1.0f, 1e-3f);
 }
 
 TEST_F(HelicopterFlightTest, LiftCancelsGravityAndAddsTheLiftAxis) {
