@@ -22,8 +22,8 @@ namespace {
 constexpr int kGroundLayer = 8, kBuildingsLayer = 10, kPropsLayer = 11, kFoliageLayer = 12,
               kClutterLayer = 13;
 
-// A parked vehicle stands just above the ground, beside the site's teleport point in the middle of the pad.
-constexpr double kParkedHeight = 0.05, kParkedOffset = 4.5;
+// A parked vehicle stands just above the ground, clear of the pad's markings.
+constexpr double kParkedHeight = 0.05;
 
 const Vec3 kPaving{0.7, 0.69, 0.66}, kKerb{0.82, 0.81, 0.78}, kRoof{0.36, 0.36, 0.38},
     kMetal{0.24, 0.26, 0.3};
@@ -224,7 +224,7 @@ private:
                         add(0, "Street/Helipad", sx * LotCentre(), sz * LotCentre());
                         // After the ground and the pad, so it lands on them when the cell comes in.
                         if (!site->parked.empty()) {
-                            add(0, site->parked, sx * LotCentre() + kParkedOffset, sz * LotCentre());
+                            add(0, site->parked, sx * LotCentre(), sz * LotCentre());
                             c.layers[0].back().position.y = kParkedHeight;
                             c.layers[0].back().cityTemplate = false;
                         }
@@ -551,6 +551,8 @@ private:
         for (const Site& s : L_.sites) {
             Vec3 p = SitePoint(s);
             p.y += 0.5;
+            // Beside a parked vehicle, toward the cell's centre, rather than inside it.
+            if (!s.parked.empty()) p.x -= 12.0 * s.lotX;
             points.push_back(Json{{"name", s.name}, {"position", V(p)}});
         }
         return points;

@@ -94,7 +94,9 @@ void Pedestrian::Awake() {
         mass = body->mass();
         drag = body->drag();
         angularDrag = body->angularDrag();
-        // Gone at the end of the frame; the mode loop's first pass below still sees it.
+        // Gone at the end of the frame; the mode loop's first pass below still sees it. Until then it holds
+        // still, so a walker created near the camera stands where it was put.
+        body->SetIsKinematic(true);
         Engine::Object::Destroy(body);
     }
     // Both walking modes divide by the mass, and the turn input maps the angle over ±rotationSpeed.
@@ -195,7 +197,11 @@ void Pedestrian::StartDeathRoutine(const std::string& damageSource) {
     else
         PlayState("Death_Explosion");
     if (Engine::Collider* body = collider.Get()) body->SetEnabled(false);
-    if (Engine::Rigidbody* body = CurrentBody()) Engine::Object::Destroy(body);
+    if (Engine::Rigidbody* body = CurrentBody()) {
+        // The corpse stays where it fell, also during the frame before the body goes.
+        body->SetIsKinematic(true);
+        Engine::Object::Destroy(body);
+    }
     rigidbody.Reset();
     physicsEnabled = false;
     StartRoutine(CleanupRoutine());

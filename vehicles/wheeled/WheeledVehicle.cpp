@@ -50,7 +50,27 @@ void WheeledVehicle::Reflect(Engine::Reflector<WheeledVehicle>& r) {
         .Field("currentArmor", &WheeledVehicle::currentArmor)
         .Field("maxArmor", &WheeledVehicle::maxArmor)
         .Field("healthBarOffset", &WheeledVehicle::healthBarOffset)
-        .Field("customShootingTarget", &WheeledVehicle::customShootingTarget);
+        .Field("customShootingTarget", &WheeledVehicle::customShootingTarget)
+        .Field("targetReachedRadius", &WheeledVehicle::targetReachedRadius)
+        .Field("obstacleLayers", &WheeledVehicle::obstacleLayers)
+        .Field("obstacleDetectionBoxMaxSize", &WheeledVehicle::obstacleDetectionBoxMaxSize)
+        .Field("obstacleDetectionBoxMinSizeMultiplier",
+               &WheeledVehicle::obstacleDetectionBoxMinSizeMultiplier)
+        .Field("obstacleDetectionOffset", &WheeledVehicle::obstacleDetectionOffset)
+        .Field("detectionSizeReduction", &WheeledVehicle::detectionSizeReduction)
+        .Field("accelerationModifier", &WheeledVehicle::accelerationModifier)
+        .Field("turnModifier", &WheeledVehicle::turnModifier)
+        .Field("positionUpdateOffset", &WheeledVehicle::positionUpdateOffset)
+        .Field("distanceToKeepOffGround", &WheeledVehicle::distanceToKeepOffGround)
+        .Field("meshes", &WheeledVehicle::meshes)
+        .Field("baseSpecColor", &WheeledVehicle::baseSpecColor)
+        .Field("explosionRadius", &WheeledVehicle::explosionRadius)
+        .Field("explosionMaxDamage", &WheeledVehicle::explosionMaxDamage)
+        .Field("destroyAfterExplode", &WheeledVehicle::destroyAfterExplode)
+        .Field("fireParticles", &WheeledVehicle::fireParticles)
+        .Field("fireAudioRef", &WheeledVehicle::fireAudioRef)
+        .Field("explosionParticles", &WheeledVehicle::explosionParticles)
+        .Field("explosionAudioRef", &WheeledVehicle::explosionAudioRef);
 }
 
 void WheeledVehicle::Awake() {
@@ -81,6 +101,11 @@ void WheeledVehicle::Awake() {
 }
 
 void WheeledVehicle::Start() {
+    // Cars given AI before their first frame (traffic) face their first goal before the first mode pass.
+    if (aiEnabled) {
+        AiStart();
+        if (gameObject()->IsDestroyPending()) return;
+    }
     StartRoutine(PhysicsModeLoop());
     StartBraking();
     if (autoPossess)
