@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/DamagedFile.h"
 
 namespace Engine {
 
@@ -39,7 +40,8 @@ void PreferenceStore::Load() {
     if (!std::filesystem::exists(file_, ec)) return;
     std::string error;
     if (!AtomicFile::Read(file_, text, &error)) {
-        EngineLog::Error("[Preferences] " + error + "; starting with no preferences");
+        // Something unreadable (a folder, say) stands where the file belongs: move it so saves work again.
+        DamagedFile::SetAside(file_, error + "; starting with no preferences");
         return;
     }
     std::map<std::string, Value> loaded;
@@ -68,11 +70,7 @@ void PreferenceStore::Load() {
         }
     }
     if (!valid) {
-        std::filesystem::path aside = file_;
-        aside += ".corrupt";
-        std::filesystem::rename(file_, aside, ec);
-        EngineLog::Error("[Preferences] '" + file_.string() + "' is corrupt; moved to '" + aside.string() +
-                         "' and starting with no preferences");
+        DamagedFile::SetAside(file_, "not a preference file; starting with no preferences");
         return;
     }
     std::lock_guard lock(mutex_);
