@@ -46,7 +46,8 @@ void PreferenceStore::Load() {
     }
     std::map<std::string, Value> loaded;
     bool valid = false;
-    Json root = Json::parse(text, nullptr, false);
+    // The JSON reader stops at a NUL byte, which no file we write contains: bytes after it would be ignored.
+    Json root = text.find('\0') == std::string::npos ? Json::parse(text, nullptr, false) : Json();
     if (root.is_object()) {
         valid = true;
         for (auto it = root.begin(); it != root.end() && valid; ++it) {

@@ -36,6 +36,8 @@ damage() {  # damage KIND FILE
 failures=0
 for f in "${files[@]}"; do
   for kind in empty truncated random wrong_size directory; do
+    # No settings saved is an empty settings file, one the game writes itself: not damage.
+    [ "$f" = KeltraFiles/GlobalConfig/savedGlobalConfigs.txt ] && [ $kind = empty ] && continue
     case_dir="$work/$(basename "$f")-$kind"
     cp -a "$golden" "$case_dir"
     damage "$kind" "$case_dir/$f"

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptPreferences,
                                            std::string("{\"a\": {\"int\": 1.5}}"),
                                            std::string("{\"a\": {\"int\": 99999999999}}"),
                                            std::string("{\"a\": {\"bool\": true}}"),
-                                           std::string("{\"a\": 3}")));
+                                           std::string("{\"a\": 3}"),
+                                           std::string("{\"b\": {\"int\": 1}}\0", 18)));  // one byte too many
 
 TEST(StorageRoots, ComeFromTheEnvironmentUnlessSet) {
     Engine::Storage::ResetRoots();
