@@ -18,15 +18,12 @@
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/storage/FileStorage.h"
+#include "framework/units/UnitCommands.h"
 #include "gameflow/debug/CommandBindings.h"
 #include "gameflow/debug/GyroDebug.h"
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
-#include "vehicles/wheeled/VehicleCommands.h"
-#include "world/navigation/NavigationCommands.h"
-#include "world/pickups/PickupCommands.h"
-#include "world/props/AutoParenting.h"
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
 #include "services/advertising/DisableSoundOnAd.h"
@@ -34,6 +31,11 @@
 #include "services/consent/AnrSupervisor.h"
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
+#include "vehicles/pedestrians/PedestrianCommands.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
+#include "world/pickups/PickupCommands.h"
+#include "world/props/AutoParenting.h"
 
 namespace Tolvaran {
 
@@ -113,6 +115,8 @@ void GameSetup::Boot() {
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Units::UnitCommands::Register();
+    Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
