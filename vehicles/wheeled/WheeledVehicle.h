@@ -67,6 +67,20 @@ public:
     int32_t maxArmor = 100;
     Engine::Vector3 healthBarOffset{0.0f, 1.8f, 0.0f};
     Engine::Handle<Engine::Transform> customShootingTarget;
+    // AI
+    float targetReachedRadius = 7.0f;
+    int obstacleLayers = 0;
+    Engine::Vector3 obstacleDetectionBoxMaxSize;
+    float obstacleDetectionBoxMinSizeMultiplier = 0.3f;
+    Engine::Vector3 obstacleDetectionOffset;
+    // x and y authored; z is worked out from the speed at every query.
+    Engine::Vector3 detectionSizeReduction;
+    // Far-car motion
+    float refreshRate = 2.0f;
+    float accelerationModifier = 1.0f;
+    float turnModifier = 1.0f;
+    Engine::Vector3 positionUpdateOffset{1.0f, 1.0f, 1.0f};
+    float distanceToKeepOffGround = 1.0f;
 
     // ---- Run-time ----
     std::vector<VehicleWheelController> wheelControllers;
@@ -89,6 +103,16 @@ public:
     std::shared_ptr<GlobalConfigs::ConfigEntry<float>> physicsMovementDistance;
     Engine::Handle<Engine::Transform> refreshRateTrackedTransform;
     Engine::CancellationSource cancellationSource;
+    Engine::Vector3 targetPosition;
+    bool navigationProviderSet = false;
+    // Owned by whoever gave it (the traffic manager), or by the car through SetOwnedNavigationProvider.
+    INavigationProvider* navigationProvider = nullptr;
+    Engine::Collider* hitResults[1] = {nullptr};
+    bool isObstacleInTheWay = false;
+    Engine::Vector3 lastPosition;
+    // Consecutive AI ticks that barely moved the car.
+    int stuckTicks = 0;
+    bool reversing = false;
 
     const char* TypeName() const override { return "WheeledVehicle"; }
     static void Reflect(Engine::Reflector<WheeledVehicle>& r);
@@ -131,10 +155,10 @@ public:
     Engine::GameObject* GetGameObject() override { return gameObject(); }
     float GetClearanceRadius() override { return clearanceRadius; }
     const std::vector<Engine::Vector3>& GetExitPoints() override { return exitPoints; }
-    void EnableAI() override {}
-    void DisableAI() override {}
-    void SetNavigationProvider(INavigationProvider*) override {}
-    bool IsObstacleInTheWay() override { return false; }
+    void EnableAI() override;
+    void DisableAI() override;
+    void SetNavigationProvider(INavigationProvider* provider) override;
+    bool IsObstacleInTheWay() override { return isObstacleInTheWay; }
     std::string GetObstacleType() override { return obstacleType; }
     std::string GetType() override { return VehicleType::Wheeled; }
     std::string GetDriverType() override { return driverType; }
@@ -157,6 +181,33 @@ public:
     // The first on-screen camera the engine lists, or null.
     static Engine::Camera* FirstCamera();
 
+    // ---- AI ----
+    // The provider lives as long as the car.
+    void SetOwnedNavigationProvider(std::unique_ptr<INavigationProvider> provider);
+    // Picks the next goal: from the provider, or a wander point with ground under it.
+    void UpdateTargetPosition();
+    // One steering decision toward the goal: throttle, turn, brake and the reverse hysteresis.
+    void UpdateMovementInput();
+    // Whether anything on `obstacleLayers` stands in the speed-scaled box ahead; sets `obstacleType`.
+    bool CheckObstacleInTheWay();
+    float GetVelocityCausedDetectionSizeReduction() const;
+    // The box the last query used (or would use now), in world space.
+    Engine::Vector3 ObstacleBoxCenter() const;
+    Engine::Vector3 ObstacleBoxHalfExtents() const;
+    // One tick of the AI loop; false when the car was destroyed by it.
+    bool AiTick();
+    bool aiLoopRunning() const { return aiLoop_ != 0 && IsRoutineRunning(aiLoop_); }
+
+    // ---- Far-car motion ----
+    static constexpr int kMaxStuckTicks = 150;
+    // Kinematic steps per second at this distance from the camera.
+    static float KinematicRateAt(float distance);
+    // One kinematic step of dt seconds: move, turn, then the speed model and the ground.
+    void KinematicStep(float dt);
+    void UpdatePositionToGround();
+    void UpdateRotationToGround();
+    bool kinematicRoutineRunning() const { return kinematicLoop_ != 0 && IsRoutineRunning(kinematicLoop_); }
+
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
@@ -176,6 +227,15 @@ private:
     void OnBrakeReleased();
     void RegisterBrakeListeners(bool add);
 
+    // WheeledVehicleAI.cpp
+    void AiStart();
+    // False (the car is destroyed) when the provider has no way onward.
+    bool TakeGoalFromProvider();
+    Engine::Routine AiLoop();
+
+    // WheeledVehicleKinematic.cpp
+    Engine::Routine KinematicMovement();
+
     // WheeledVehicleModes.cpp
     Engine::Routine PhysicsModeLoop();
     Engine::Rigidbody* PresentBody() const;
@@ -189,6 +249,9 @@ private:
     // The template's body until the first mode pass removes it.
     Engine::Handle<Engine::Rigidbody> templateBody_;
     bool listensToBrakes_ = false;
+    Engine::RoutineId aiLoop_ = 0;
+    Engine::RoutineId kinematicLoop_ = 0;
+    std::unique_ptr<INavigationProvider> ownedProvider_;
 };
 
 }  // namespace Keltra::Vehicles
