@@ -31,6 +31,7 @@
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
 #include "vehicles/wheeled/VehicleCommands.h"
+#include "world/direction/DirectionCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
@@ -110,6 +111,7 @@ void GameSetup::Boot() {
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Navigation::NavigationCommands::Init();
+    Keltra::Direction::DirectionCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
