@@ -18,6 +18,7 @@
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/storage/FileStorage.h"
+#include "framework/units/UnitCommands.h"
 #include "gameflow/debug/CommandBindings.h"
 #include "gameflow/debug/GyroDebug.h"
 #include "gameflow/debug/MapLoadDebug.h"
@@ -30,6 +31,7 @@
 #include "services/consent/AnrSupervisor.h"
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
+#include "vehicles/pedestrians/PedestrianCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
 #include "world/direction/DirectionCommands.h"
 #include "world/navigation/NavigationCommands.h"
@@ -115,6 +117,8 @@ void GameSetup::Boot() {
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Units::UnitCommands::Register();
+    Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     using Keltra::Consent::ConsentSceneScript;

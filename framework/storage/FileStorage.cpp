@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/DamagedFile.h"
 #include "engine/storage/Storage.h"
 
 namespace Keltra::Storage::Files {
@@ -114,6 +115,11 @@ bool FileStorage::DeleteDirectory(const std::string& directoryName, StorageType 
     }
 }
 
+bool FileStorage::SetAsideDamaged(const std::string& filename, const std::string& reason,
+                                  StorageType storageType) {
+    return !Engine::DamagedFile::SetAside(GetTargetPath(filename, storageType), reason).empty();
+}
+
 bool FileStorage::WriteContent(const std::string& filename, const char* data, size_t size,
                                StorageType storageType, bool overrideExisting) {
     try {
@@ -179,7 +185,7 @@ bool FileStorage::SaveInt(const std::string& filename, int32_t intToSave, Storag
 bool FileStorage::ReadInt(const std::string& filename, int32_t& outInt, StorageType storageType) {
     outInt = 0;
     std::string content;
-    if (!ReadContent(filename, content, storageType) || content.size() < 4) return false;
+    if (!ReadContent(filename, content, storageType) || content.size() != 4) return false;
     outInt = static_cast<int32_t>(GetLittleEndian(content));
     return true;
 }
@@ -194,7 +200,7 @@ bool FileStorage::SaveFloat(const std::string& filename, float floatToSave, Stor
 bool FileStorage::ReadFloat(const std::string& filename, float& outFloat, StorageType storageType) {
     outFloat = 0.0f;
     std::string content;
-    if (!ReadContent(filename, content, storageType) || content.size() < 4) return false;
+    if (!ReadContent(filename, content, storageType) || content.size() != 4) return false;
     outFloat = std::bit_cast<float>(GetLittleEndian(content));
     return true;
 }
@@ -208,7 +214,7 @@ bool FileStorage::SaveBool(const std::string& filename, bool boolToSave, Storage
 bool FileStorage::ReadBool(const std::string& filename, bool& outBool, StorageType storageType) {
     outBool = false;
     std::string content;
-    if (!ReadContent(filename, content, storageType) || content.empty()) return false;
+    if (!ReadContent(filename, content, storageType) || content.size() != 1) return false;
     outBool = content[0] != 0;
     return true;
 }

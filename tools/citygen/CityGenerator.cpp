@@ -22,13 +22,17 @@ namespace {
 constexpr int kGroundLayer = 8, kBuildingsLayer = 10, kPropsLayer = 11, kFoliageLayer = 12,
               kClutterLayer = 13;
 
+// A parked vehicle stands just above the ground, clear of the pad's markings.
+constexpr double kParkedHeight = 0.05;
+
 const Vec3 kPaving{0.7, 0.69, 0.66}, kKerb{0.82, 0.81, 0.78}, kRoof{0.36, 0.36, 0.38},
     kMetal{0.24, 0.26, 0.3};
 
 struct Element {
-    std::string prefabPath;  // the template key under City/
+    std::string prefabPath;  // the template key under City/, or a game template's key
     Vec3 position;           // world
     double yaw = 0;
+    bool cityTemplate = true;
 };
 
 struct CellContent {
@@ -216,8 +220,15 @@ private:
                 const Site* site = openCell ? openCell : L_.SiteOnLot(i, j, sx, sz);
                 if (site && site->kind != "purchasable") {
                     if (site->kind == "openCell" && site->lotX == sx && site->lotZ == sz &&
-                        site->name == "Airfield")
+                        site->name == "Airfield") {
                         add(0, "Street/Helipad", sx * LotCentre(), sz * LotCentre());
+                        // After the ground and the pad, so it lands on them when the cell comes in.
+                        if (!site->parked.empty()) {
+                            add(0, site->parked, sx * LotCentre(), sz * LotCentre());
+                            c.layers[0].back().position.y = kParkedHeight;
+                            c.layers[0].back().cityTemplate = false;
+                        }
+                    }
                     continue;
                 }
                 auto [key, lo, hi] = BuildBuilding(i, j, sx, sz);
@@ -374,6 +385,14 @@ private:
                                {"components", Json::array({Json{{"type", "Light"},
                                                                 {"color", Json::array({1, 0.96, 0.88, 1})},
                                                                 {"intensity", 1.1}}})}});
+        // What the console may spawn here.
+        objects.push_back(Json{
+            {"name", "Objects"},
+            {"components",
+             Json::array(
+                 {Json{{"type", "ObjectDictionary"},
+                       {"preDefinedObjects",
+                        Json::array({Json{{"name", "Helicopter"}, {"prefabAsset", "Helicopter"}}})}}})}});
         objects.push_back(Json{{"name", "SceneEvents"},
                                {"components", Json::array({Json{{"type", "StartEventCaller"},
                                                                 {"eventName", "GameSceneLoaded"},
@@ -395,7 +414,7 @@ private:
             for (const auto& [layer, elements] : c.layers) {
                 Json list = Json::array();
                 for (const Element& e : elements)
-                    list.push_back(Json{{"prefabPath", "City/" + e.prefabPath},
+                    list.push_back(Json{{"prefabPath", (e.cityTemplate ? "City/" : "") + e.prefabPath},
                                         {"position", V(e.position)},
                                         {"rotation", V(0, e.yaw, 0)},
                                         {"scale", V(1, 1, 1)}});
@@ -540,6 +559,8 @@ private:
         for (const Site& s : L_.sites) {
             Vec3 p = SitePoint(s);
             p.y += 0.5;
+            // Beside a parked vehicle, toward the cell's centre, rather than inside it.
+            if (!s.parked.empty()) p.x -= 12.0 * s.lotX;
             points.push_back(Json{{"name", s.name}, {"position", V(p)}});
         }
         return points;

@@ -190,6 +190,6 @@ TEST_F(CityTest, DropRowsAndDictionaryNamesResolve) {
                 }
         }
     EXPECT_EQ(rows, 5);
-    EXPECT_EQ(names, 6);
+    EXPECT_EQ(names, 7);
     Frames(1);
 }
