@@ -24,6 +24,7 @@
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
 #include "vehicles/wheeled/VehicleCommands.h"
+#include "combat/weapons/WeaponCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
@@ -103,6 +104,7 @@ void GameSetup::Boot() {
         {"StreamTestScene", "scenes/StreamTestScene.json", {}},
         {"TestPlayground", "scenes/TestPlayground.json", {}},
         {"DriveTest", "scenes/DriveTest.json", {}},
+        {"CombatTest", "scenes/CombatTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
@@ -113,6 +115,7 @@ void GameSetup::Boot() {
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Weapons::WeaponCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     using Keltra::Consent::ConsentSceneScript;

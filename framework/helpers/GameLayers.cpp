@@ -19,6 +19,7 @@ constexpr LayerRow kLayers[] = {
     {GameLayers::StreetProps, "StreetProps"},
     {GameLayers::Foliage, "Foliage"},
     {GameLayers::Clutter, "Clutter"},
+    {GameLayers::Player, "Player"},
 };
 }  // namespace
 
