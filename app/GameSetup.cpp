@@ -18,6 +18,7 @@
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
 #include "framework/storage/FileStorage.h"
+#include "framework/units/UnitCommands.h"
 #include "gameflow/debug/CommandBindings.h"
 #include "gameflow/debug/GyroDebug.h"
 #include "gameflow/debug/MapLoadDebug.h"
@@ -28,6 +29,9 @@
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
+#include "services/achievements/AchievementsAndLeaderboardsSystem.h"
+#include "services/achievements/AchievementsCommands.h"
+#include "services/achievements/GameServices.h"
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
 #include "services/advertising/DisableSoundOnAd.h"
@@ -35,6 +39,14 @@
 #include "services/consent/AnrSupervisor.h"
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
+#include "services/statistics/StatToAchievementsAndLeaderboardsBindingManager.h"
+#include "services/statistics/StatisticsCommands.h"
+#include "services/statistics/StatisticsManager.h"
+#include "vehicles/pedestrians/PedestrianCommands.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "world/navigation/NavigationCommands.h"
+#include "world/pickups/PickupCommands.h"
+#include "world/props/AutoParenting.h"
 
 namespace Tolvaran {
 
@@ -67,6 +79,14 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
         {InitializeAttribute(0), "AnrSupervisor::Init", &Keltra::AnrSupervising::AnrSupervisor::Init},
+        {InitializeAttribute(0), "StatisticsManager::Init", &Keltra::Statistics::StatisticsManager::Init},
+        {InitializeAttribute(0), "StatToAchievementsAndLeaderboardsBindingManager::Init",
+         &Keltra::StatisticsToAchievementsAndLeaderboardsBinding::
+             StatToAchievementsAndLeaderboardsBindingManager::Init},
+        {InitializeAttribute(0), "GameServices::InitializeAndRegisterProvider",
+         &Keltra::GameServicesLogic::GameServices::InitializeAndRegisterProvider},
+        {InitializeAttribute(1), "AchievementsAndLeaderboardsSystem::Init",
+         &Keltra::AchievementsAndLeaderboards::AchievementsAndLeaderboardsSystem::Init},
         {InitializeAttribute(1), "AdvertisingSystem::Init",
          &Keltra::AdvertisingSystems::AdvertisingSystem::Init},
     };
@@ -115,9 +135,13 @@ void GameSetup::Boot() {
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
+    Keltra::Units::UnitCommands::Register();
+    Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Weapons::WeaponCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
+    Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
+    Keltra::Statistics::StatisticsCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
                                                       : ConsentSceneScript::Mode::Pass);

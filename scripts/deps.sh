@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, only when something is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config
+pkgs=(cmake ninja-build g++ pkg-config clang-format
       libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev nlohmann-json3-dev
       libimgui-dev libstb-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev

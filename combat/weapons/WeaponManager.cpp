@@ -16,6 +16,7 @@
 #include "framework/events/OtherGameEvents.h"
 #include "gameflow/equipment/EquipmentManager.h"
 #include "gameflow/player/PlayerCombatLink.h"
+#include "vehicles/pedestrians/WeaponPositionLookup.h"
 
 namespace Keltra::Weapons {
 
@@ -69,6 +70,13 @@ TOLVARAN_STATIC_RESET(&WeaponManager::ResetForTesting);
 void WeaponManager::LinkPlayer() {
     PlayerCombatLink::initWeapons = &WeaponManager::Init;
     PlayerCombatLink::selectFists = &WeaponManager::SetSelectedFists;
+    // Walkers hide from shots near them: they learn where a shot came from through the vehicles' lookup.
+    Pedestrians::WeaponPositionLookup::Set([](const Events::EventArgs<>* payload, Engine::Vector3& position) {
+        const auto* fired = ArgsAs<EventArgs<Weapon*>>(payload);
+        if (!fired || !fired->value || !fired->value->spawnedWeapon) return false;
+        position = fired->value->GetPosition();
+        return true;
+    });
 }
 
 void WeaponManager::Awake() {

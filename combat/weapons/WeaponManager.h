@@ -74,7 +74,7 @@ public:
     // Buys one magazine of the selection when the money suffices.
     static void BuyAmmo();
 
-    // The character's hooks point here (done by the first load).
+    // The character's hooks point here, and walkers find where a shot was fired (done by every load).
     static void LinkPlayer();
     static void ResetForTesting();
 

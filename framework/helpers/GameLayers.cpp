@@ -19,6 +19,8 @@ constexpr LayerRow kLayers[] = {
     {GameLayers::StreetProps, "StreetProps"},
     {GameLayers::Foliage, "Foliage"},
     {GameLayers::Clutter, "Clutter"},
+    // The walkers' capsules, so cars and walkers can tell them from scenery.
+    {GameLayers::Pedestrian, "Pedestrian"},
     {GameLayers::Player, "Player"},
 };
 }  // namespace

@@ -12,6 +12,7 @@ public:
     static constexpr int StreetProps = 11;
     static constexpr int Foliage = 12;
     static constexpr int Clutter = 13;
+    static constexpr int Pedestrian = 14;
     // The player character's colliders, so the player's own bullets leave them out.
     static constexpr int Player = 15;
 

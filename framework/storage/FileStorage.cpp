@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/DamagedFile.h"
 #include "engine/storage/Storage.h"
 
 namespace Keltra::Storage::Files {
@@ -40,6 +41,10 @@ void FileStorage::Init() {
     // Errors here escape on purpose: the start-up sequence reports the hook, and later calls fail one by one.
     fs::create_directories(Root(StorageType::Persistent));
     fs::create_directories(Root(StorageType::Temporary));
+    // A save cut short by a kill leaves its temporary sibling behind; the real file is whole either way.
+    if (int removed = Engine::AtomicFile::RemoveLeftovers(Engine::Storage::PersistentRoot()); removed > 0)
+        Engine::EngineLog::Info("[FileStorage] removed " + std::to_string(removed) +
+                                " temporary file(s) left by an interrupted save");
     Engine::Storage::InstallFlushHost();
 }
 
@@ -114,6 +119,11 @@ bool FileStorage::DeleteDirectory(const std::string& directoryName, StorageType 
     }
 }
 
+bool FileStorage::SetAsideDamaged(const std::string& filename, const std::string& reason,
+                                  StorageType storageType) {
+    return !Engine::DamagedFile::SetAside(GetTargetPath(filename, storageType), reason).empty();
+}
+
 bool FileStorage::WriteContent(const std::string& filename, const char* data, size_t size,
                                StorageType storageType, bool overrideExisting) {
     try {
@@ -133,7 +143,8 @@ bool FileStorage::ReadContent(const std::string& filename, std::string& out, Sto
     out.clear();
     try {
         fs::path path = GetTargetPath(filename, storageType);
-        if (!fs::exists(path)) return false;
+        // Missing, or a folder where the file belongs: the caller decides what that means for its save.
+        if (!fs::exists(path) || fs::is_directory(path)) return false;
         std::string error;
         if (Engine::AtomicFile::Read(path, out, &error)) return true;
         LogFailure("read failed: " + error);
@@ -179,7 +190,7 @@ bool FileStorage::SaveInt(const std::string& filename, int32_t intToSave, Storag
 bool FileStorage::ReadInt(const std::string& filename, int32_t& outInt, StorageType storageType) {
     outInt = 0;
     std::string content;
-    if (!ReadContent(filename, content, storageType) || content.size() < 4) return false;
+    if (!ReadContent(filename, content, storageType) || content.size() != 4) return false;
     outInt = static_cast<int32_t>(GetLittleEndian(content));
     return true;
 }
@@ -194,7 +205,7 @@ bool FileStorage::SaveFloat(const std::string& filename, float floatToSave, Stor
 bool FileStorage::ReadFloat(const std::string& filename, float& outFloat, StorageType storageType) {
     outFloat = 0.0f;
     std::string content;
-    if (!ReadContent(filename, content, storageType) || content.size() < 4) return false;
+    if (!ReadContent(filename, content, storageType) || content.size() != 4) return false;
     outFloat = std::bit_cast<float>(GetLittleEndian(content));
     return true;
 }
@@ -208,7 +219,7 @@ bool FileStorage::SaveBool(const std::string& filename, bool boolToSave, Storage
 bool FileStorage::ReadBool(const std::string& filename, bool& outBool, StorageType storageType) {
     outBool = false;
     std::string content;
-    if (!ReadContent(filename, content, storageType) || content.empty()) return false;
+    if (!ReadContent(filename, content, storageType) || content.size() != 1) return false;
     outBool = content[0] != 0;
     return true;
 }

@@ -33,6 +33,10 @@ public:
                                 StorageType storageType = StorageType::Persistent);
     static bool DeleteDirectory(const std::string& directoryName,
                                 StorageType storageType = StorageType::Persistent);
+    // A save that cannot be used is moved beside itself as "NAME.damaged-N" and logged, never overwritten
+    // (Engine::DamagedFile). False when there was nothing to move or the move failed.
+    static bool SetAsideDamaged(const std::string& filename, const std::string& reason,
+                                StorageType storageType = StorageType::Persistent);
 
     static bool SaveBytes(const std::string& filename, const std::vector<uint8_t>& bytes,
                           StorageType storageType = StorageType::Persistent, bool overrideExisting = true);
@@ -43,17 +47,17 @@ public:
                            StorageType storageType = StorageType::Persistent, bool overrideExisting = true);
     static bool ReadString(const std::string& filename, std::string& outString,
                            StorageType storageType = StorageType::Persistent);
-    // Four bytes, little-endian.
+    // Four bytes, little-endian; a file of another size does not read.
     static bool SaveInt(const std::string& filename, int32_t intToSave,
                         StorageType storageType = StorageType::Persistent, bool overrideExisting = true);
     static bool ReadInt(const std::string& filename, int32_t& outInt,
                         StorageType storageType = StorageType::Persistent);
-    // IEEE 754 single precision, four bytes, little-endian.
+    // IEEE 754 single precision, four bytes, little-endian; a file of another size does not read.
     static bool SaveFloat(const std::string& filename, float floatToSave,
                           StorageType storageType = StorageType::Persistent, bool overrideExisting = true);
     static bool ReadFloat(const std::string& filename, float& outFloat,
                           StorageType storageType = StorageType::Persistent);
-    // One byte, 1 or 0; any non-zero byte reads as true.
+    // One byte, 1 or 0; any non-zero byte reads as true; a file of another size does not read.
     static bool SaveBool(const std::string& filename, bool boolToSave,
                          StorageType storageType = StorageType::Persistent, bool overrideExisting = true);
     static bool ReadBool(const std::string& filename, bool& outBool,

@@ -41,6 +41,7 @@ struct Site {
     int cellX = 0, cellY = 0;
     int lotX = 0, lotZ = 0;  // the quadrant of the cell: -1 or 1 on each axis
     Vec3 at;                 // a point site's offset from its cell centre
+    std::string parked;      // a game template (a vehicle) standing at the site, or none
 };
 
 struct PlacedProp {

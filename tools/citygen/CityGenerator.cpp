@@ -22,13 +22,17 @@ namespace {
 constexpr int kGroundLayer = 8, kBuildingsLayer = 10, kPropsLayer = 11, kFoliageLayer = 12,
               kClutterLayer = 13;
 
+// A parked vehicle stands just above the ground, clear of the pad's markings.
+constexpr double kParkedHeight = 0.05;
+
 const Vec3 kPaving{0.7, 0.69, 0.66}, kKerb{0.82, 0.81, 0.78}, kRoof{0.36, 0.36, 0.38},
     kMetal{0.24, 0.26, 0.3};
 
 struct Element {
-    std::string prefabPath;  // the template key under City/
+    std::string prefabPath;  // the template key under City/, or a game template's key
     Vec3 position;           // world
     double yaw = 0;
+    bool cityTemplate = true;
 };
 
 struct CellContent {
@@ -216,8 +220,15 @@ private:
                 const Site* site = openCell ? openCell : L_.SiteOnLot(i, j, sx, sz);
                 if (site && site->kind != "purchasable") {
                     if (site->kind == "openCell" && site->lotX == sx && site->lotZ == sz &&
-                        site->name == "Airfield")
+                        site->name == "Airfield") {
                         add(0, "Street/Helipad", sx * LotCentre(), sz * LotCentre());
+                        // After the ground and the pad, so it lands on them when the cell comes in.
+                        if (!site->parked.empty()) {
+                            add(0, site->parked, sx * LotCentre(), sz * LotCentre());
+                            c.layers[0].back().position.y = kParkedHeight;
+                            c.layers[0].back().cityTemplate = false;
+                        }
+                    }
                     continue;
                 }
                 auto [key, lo, hi] = BuildBuilding(i, j, sx, sz);
@@ -397,7 +408,7 @@ private:
             for (const auto& [layer, elements] : c.layers) {
                 Json list = Json::array();
                 for (const Element& e : elements)
-                    list.push_back(Json{{"prefabPath", "City/" + e.prefabPath},
+                    list.push_back(Json{{"prefabPath", (e.cityTemplate ? "City/" : "") + e.prefabPath},
                                         {"position", V(e.position)},
                                         {"rotation", V(0, e.yaw, 0)},
                                         {"scale", V(1, 1, 1)}});
@@ -423,6 +434,7 @@ private:
             {"components",
              Json::array({Json{{"type", "TeleportManager"}, {"teleportationPoints", TeleportPoints()}}})}});
         AddZones(objects);
+        AddDropsAndExplosives(objects);
         Json sites = Json::array();
         for (const Site& s : L_.sites)
             sites.push_back(Json{{"name", "Site_" + s.name}, {"position", V(SitePoint(s))}});
@@ -494,6 +506,43 @@ private:
         objects.push_back(Json{{"name", "CityLimits"}, {"children", walls}});
     }
 
+    // The kill-drop table, the names the spawn command knows, and clusters of three propane tanks in four
+    // cells (fixed scene objects, shown while their cell is loaded).
+    void AddDropsAndExplosives(Json& objects) const {
+        auto row = [](const char* name, const char* prefab, double chance, int lo, int hi) {
+            Json r{{"chance", chance}, {"itemName", name}, {"minAmount", lo}, {"maxAmount", hi}};
+            if (prefab) r["itemPrefab"] = prefab;
+            return r;
+        };
+        const Json drops =
+            Json::array({row("Ammo", "AmmoPickup", 3, 1, 2), row("MedKit", "MedKitPickup", 1, 1, 1),
+                         row("Money", "MoneyPickup", 4, 20, 100), row("Grenade", "GrenadePickup", 1, 1, 2),
+                         row("Nothing", nullptr, 3, 0, 0)});
+        Json names = Json::array();
+        for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
+                              "Grenade", "Helicopter"})
+            names.push_back(Json{{"name", n}, {"prefabAsset", n}});
+        objects.push_back(Json{
+            {"name", "Drops"},
+            {"components", Json::array({Json{{"type", "DropManager"}, {"possibleDrops", drops}},
+                                        Json{{"type", "ObjectDictionary"}, {"preDefinedObjects", names}}})}});
+        const int clusters[4][2] = {{-1, 0}, {2, 2}, {0, -3}, {-3, 1}};
+        Json tanks = Json::array();
+        for (const auto& c : clusters) {
+            // In the open corner of the lot behind the south-west building, clear of the sidewalks.
+            const double x = c[0] * L_.cellSize - 46, z = c[1] * L_.cellSize - 46;
+            const double offsets[3][2] = {{0, 0}, {-1, 1}, {0.4, 1.4}};
+            for (int k = 0; k < 3; ++k)
+                tanks.push_back(
+                    Json{{"template", "PropaneTank"},
+                         {"name", "PropaneTank_" + std::to_string(c[0]) + "_" + std::to_string(c[1]) + "_" +
+                                      std::to_string(k)},
+                         {"position", V(x + offsets[k][0], 0, z + offsets[k][1])},
+                         {"components", Json::array({Json{{"type", "MapFragmentVisibilityHelper"}}})}});
+        }
+        objects.push_back(Json{{"name", "PropaneTanks"}, {"children", tanks}});
+    }
+
     // The named points of the city: each cell's safe spawn as "Cell_i_j" and one point per site.
     Json TeleportPoints() const {
         Json points = Json::array();
@@ -504,6 +553,8 @@ private:
         for (const Site& s : L_.sites) {
             Vec3 p = SitePoint(s);
             p.y += 0.5;
+            // Beside a parked vehicle, toward the cell's centre, rather than inside it.
+            if (!s.parked.empty()) p.x -= 12.0 * s.lotX;
             points.push_back(Json{{"name", s.name}, {"position", V(p)}});
         }
         return points;

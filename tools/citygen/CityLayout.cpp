@@ -87,6 +87,7 @@ Layout Layout::Load(const std::string& path) {
             site.lotZ = s["lot"][1];
         }
         if (s.contains("at")) site.at = ReadVec(s["at"]);
+        if (s.contains("parked")) site.parked = s["parked"];
         L.sites.push_back(site);
     }
     auto prop = [](const Json& p) {

@@ -11,6 +11,7 @@
 #include "framework/globalconfig/GlobalConfig.h"
 #include "framework/logs/Log.h"
 #include "gameflow/player/PlayerCharacter.h"
+#include "vehicles/VehicleHandOver.h"
 
 namespace Keltra::Vehicles {
 
@@ -49,7 +50,27 @@ void WheeledVehicle::Reflect(Engine::Reflector<WheeledVehicle>& r) {
         .Field("currentArmor", &WheeledVehicle::currentArmor)
         .Field("maxArmor", &WheeledVehicle::maxArmor)
         .Field("healthBarOffset", &WheeledVehicle::healthBarOffset)
-        .Field("customShootingTarget", &WheeledVehicle::customShootingTarget);
+        .Field("customShootingTarget", &WheeledVehicle::customShootingTarget)
+        .Field("targetReachedRadius", &WheeledVehicle::targetReachedRadius)
+        .Field("obstacleLayers", &WheeledVehicle::obstacleLayers)
+        .Field("obstacleDetectionBoxMaxSize", &WheeledVehicle::obstacleDetectionBoxMaxSize)
+        .Field("obstacleDetectionBoxMinSizeMultiplier",
+               &WheeledVehicle::obstacleDetectionBoxMinSizeMultiplier)
+        .Field("obstacleDetectionOffset", &WheeledVehicle::obstacleDetectionOffset)
+        .Field("detectionSizeReduction", &WheeledVehicle::detectionSizeReduction)
+        .Field("accelerationModifier", &WheeledVehicle::accelerationModifier)
+        .Field("turnModifier", &WheeledVehicle::turnModifier)
+        .Field("positionUpdateOffset", &WheeledVehicle::positionUpdateOffset)
+        .Field("distanceToKeepOffGround", &WheeledVehicle::distanceToKeepOffGround)
+        .Field("meshes", &WheeledVehicle::meshes)
+        .Field("baseSpecColor", &WheeledVehicle::baseSpecColor)
+        .Field("explosionRadius", &WheeledVehicle::explosionRadius)
+        .Field("explosionMaxDamage", &WheeledVehicle::explosionMaxDamage)
+        .Field("destroyAfterExplode", &WheeledVehicle::destroyAfterExplode)
+        .Field("fireParticles", &WheeledVehicle::fireParticles)
+        .Field("fireAudioRef", &WheeledVehicle::fireAudioRef)
+        .Field("explosionParticles", &WheeledVehicle::explosionParticles)
+        .Field("explosionAudioRef", &WheeledVehicle::explosionAudioRef);
 }
 
 void WheeledVehicle::Awake() {
@@ -80,6 +101,11 @@ void WheeledVehicle::Awake() {
 }
 
 void WheeledVehicle::Start() {
+    // Cars given AI before their first frame (traffic) face their first goal before the first mode pass.
+    if (aiEnabled) {
+        AiStart();
+        if (gameObject()->IsDestroyPending()) return;
+    }
     StartRoutine(PhysicsModeLoop());
     StartBraking();
     if (autoPossess)
@@ -108,11 +134,7 @@ void WheeledVehicle::OverspeedDestroy() {
 
 void WheeledVehicle::OnDestroy() {
     OnDestroyed.Invoke(this);
-    if (isPossessed && Engine::Application::isPlaying() && !Engine::Application::isQuitting()) {
-        EventSystem::CallEvent(GameEvent::UnPossessControllable,
-                               PossessControllableEventArgs(this, false, false));
-        if (isPossessed) Unpossessed();
-    }
+    VehicleHandOver::HandBackOnDestroy(*this, isPossessed);
     cancellationSource.Cancel();
     RegisterPauseListeners(false);
 }
@@ -123,8 +145,7 @@ bool WheeledVehicle::CanInteract() {
 
 void WheeledVehicle::Interact() {
     if (!CanInteract()) return;
-    EventSystem::CallEvent(GameEvent::PossessControllable, PossessControllableEventArgs(this, false, false));
-    OnInteracted.Invoke(this);
+    VehicleHandOver::RequestPossession(this, this);
 }
 
 Engine::Transform* WheeledVehicle::GetShootingTarget() const {

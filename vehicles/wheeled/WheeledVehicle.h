@@ -10,6 +10,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/tasks/CancellationSource.h"
 #include "framework/contracts/IVehicle.h"
 #include "framework/contracts/VehicleVocabulary.h"
@@ -67,6 +69,30 @@ public:
     int32_t maxArmor = 100;
     Engine::Vector3 healthBarOffset{0.0f, 1.8f, 0.0f};
     Engine::Handle<Engine::Transform> customShootingTarget;
+    // AI
+    float targetReachedRadius = 7.0f;
+    int obstacleLayers = 0;
+    Engine::Vector3 obstacleDetectionBoxMaxSize;
+    float obstacleDetectionBoxMinSizeMultiplier = 0.3f;
+    Engine::Vector3 obstacleDetectionOffset;
+    // x and y authored; z is worked out from the speed at every query.
+    Engine::Vector3 detectionSizeReduction;
+    // Far-car motion
+    float refreshRate = 2.0f;
+    float accelerationModifier = 1.0f;
+    float turnModifier = 1.0f;
+    Engine::Vector3 positionUpdateOffset{1.0f, 1.0f, 1.0f};
+    float distanceToKeepOffGround = 1.0f;
+    // Damage and destruction
+    std::vector<Engine::Handle<Engine::MeshRenderer>> meshes;
+    Engine::Color baseSpecColor{0.5f, 0.5f, 0.5f, 0.5f};
+    float explosionRadius = 15.0f;
+    int32_t explosionMaxDamage = 100;
+    bool destroyAfterExplode = true;
+    Engine::Handle<Engine::ParticleSystem> fireParticles;
+    Engine::Handle<Engine::AudioSource> fireAudioRef;
+    Engine::Handle<Engine::ParticleSystem> explosionParticles;
+    Engine::Handle<Engine::AudioSource> explosionAudioRef;
 
     // ---- Run-time ----
     std::vector<VehicleWheelController> wheelControllers;
@@ -89,6 +115,20 @@ public:
     std::shared_ptr<GlobalConfigs::ConfigEntry<float>> physicsMovementDistance;
     Engine::Handle<Engine::Transform> refreshRateTrackedTransform;
     Engine::CancellationSource cancellationSource;
+    Engine::Vector3 targetPosition;
+    bool navigationProviderSet = false;
+    // Owned by whoever gave it (the traffic manager), or by the car through SetOwnedNavigationProvider.
+    INavigationProvider* navigationProvider = nullptr;
+    Engine::Collider* hitResults[1] = {nullptr};
+    bool isObstacleInTheWay = false;
+    Engine::Vector3 lastPosition;
+    // Consecutive AI ticks that barely moved the car.
+    int stuckTicks = 0;
+    bool reversing = false;
+    bool deathInProgress = false;
+    Engine::RoutineId deathCoroutine = 0;
+    // Set at the explosion; a wreck stays one.
+    bool exploded = false;
 
     const char* TypeName() const override { return "WheeledVehicle"; }
     static void Reflect(Engine::Reflector<WheeledVehicle>& r);
@@ -110,7 +150,7 @@ public:
         return Interactions::InteractionRequirements::none;
     }
 
-    // ---- IUnit (damage and death come with the car's damage model) ----
+    // ---- IUnit ----
     Engine::Signal<Units::IUnit*>& OnHealthUpdated() override { return onHealthUpdated_; }
     Engine::Signal<Units::IUnit*>& OnKilled() override { return onKilled_; }
     std::string GetUnitType() const override { return "Car"; }
@@ -121,20 +161,23 @@ public:
     int32_t GetMaxHealth() const override { return maxHealth; }
     int32_t GetArmor() const override { return currentArmor; }
     int32_t GetMaxArmor() const override { return maxArmor; }
-    void ReceiveDamage(int32_t, const std::string&, const std::string&) override {}
-    void ReceiveHeal(int32_t, const std::string&, const std::string&) override {}
-    void ReceiveArmor(int32_t, const std::string&, const std::string&) override {}
-    void Kill(const std::string&, const std::string&) override {}
+    void ReceiveDamage(int32_t damageAmount, const std::string& damageInstigator,
+                       const std::string& damageSource) override;
+    void ReceiveHeal(int32_t healAmount, const std::string& healInstigator,
+                     const std::string& healSource) override;
+    void ReceiveArmor(int32_t armorAmount, const std::string& armorInstigator,
+                      const std::string& armorSource) override;
+    void Kill(const std::string& killInstigator, const std::string& damageSource) override;
 
     // ---- IVehicle ----
     std::string GetName() override { return vehicleName; }
     Engine::GameObject* GetGameObject() override { return gameObject(); }
     float GetClearanceRadius() override { return clearanceRadius; }
     const std::vector<Engine::Vector3>& GetExitPoints() override { return exitPoints; }
-    void EnableAI() override {}
-    void DisableAI() override {}
-    void SetNavigationProvider(INavigationProvider*) override {}
-    bool IsObstacleInTheWay() override { return false; }
+    void EnableAI() override;
+    void DisableAI() override;
+    void SetNavigationProvider(INavigationProvider* provider) override;
+    bool IsObstacleInTheWay() override { return isObstacleInTheWay; }
     std::string GetObstacleType() override { return obstacleType; }
     std::string GetType() override { return VehicleType::Wheeled; }
     std::string GetDriverType() override { return driverType; }
@@ -157,6 +200,45 @@ public:
     // The first on-screen camera the engine lists, or null.
     static Engine::Camera* FirstCamera();
 
+    // ---- AI ----
+    // The provider lives as long as the car.
+    void SetOwnedNavigationProvider(std::unique_ptr<INavigationProvider> provider);
+    // Picks the next goal: from the provider, or a wander point with ground under it.
+    void UpdateTargetPosition();
+    // One steering decision toward the goal: throttle, turn, brake and the reverse hysteresis.
+    void UpdateMovementInput();
+    // Whether anything on `obstacleLayers` stands in the speed-scaled box ahead; sets `obstacleType`.
+    bool CheckObstacleInTheWay();
+    float GetVelocityCausedDetectionSizeReduction() const;
+    // The box the last query used (or would use now), in world space.
+    Engine::Vector3 ObstacleBoxCenter() const;
+    Engine::Vector3 ObstacleBoxHalfExtents() const;
+    // One tick of the AI loop; false when the car was destroyed by it.
+    bool AiTick();
+    bool aiLoopRunning() const { return aiLoop_ != 0 && IsRoutineRunning(aiLoop_); }
+
+    // ---- Far-car motion ----
+    static constexpr int kMaxStuckTicks = 150;
+    // Kinematic steps per second at this distance from the camera.
+    static float KinematicRateAt(float distance);
+    // One kinematic step of dt seconds: move, turn, then the speed model and the ground.
+    void KinematicStep(float dt);
+    void UpdatePositionToGround();
+    void UpdateRotationToGround();
+    bool kinematicRoutineRunning() const { return kinematicLoop_ != 0 && IsRoutineRunning(kinematicLoop_); }
+
+    // ---- Damage and destruction ----
+    static constexpr const char* kExplodeTimeKey = "Vehicles.Wheeled.ExplodeTime";
+    static constexpr const char* kDestroyTimeKey = "Vehicles.Wheeled.DestroyTime";
+    static constexpr float kDespawnDistance = 150.0f;
+    // Black body and wheels for a wreck; the authored paint otherwise.
+    void SetDestroyedLook(bool destroyed);
+    void AbortDeath();
+    // "intact", "burning" or "exploded".
+    std::string DamageState() const;
+    bool despawnRoutineRunning() const { return despawnLoop_ != 0 && IsRoutineRunning(despawnLoop_); }
+    void OnCollisionEnter(const Engine::Collision& collision) override;
+
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
@@ -176,6 +258,23 @@ private:
     void OnBrakeReleased();
     void RegisterBrakeListeners(bool add);
 
+    // WheeledVehicleAI.cpp
+    void AiStart();
+    // False (the car is destroyed) when the provider has no way onward.
+    bool TakeGoalFromProvider();
+    Engine::Routine AiLoop();
+
+    // WheeledVehicleKinematic.cpp
+    Engine::Routine KinematicMovement();
+
+    // WheeledVehicleDamage.cpp
+    void StartDeath(const std::string& instigator, bool instant);
+    Engine::Routine DeathSequence(std::string instigator, bool instant);
+    Engine::Routine DespawnWhenFar();
+    void StartDespawnWatch();
+    void StopDespawnWatch();
+    void SetFire(bool on);
+
     // WheeledVehicleModes.cpp
     Engine::Routine PhysicsModeLoop();
     Engine::Rigidbody* PresentBody() const;
@@ -189,6 +288,10 @@ private:
     // The template's body until the first mode pass removes it.
     Engine::Handle<Engine::Rigidbody> templateBody_;
     bool listensToBrakes_ = false;
+    Engine::RoutineId aiLoop_ = 0;
+    Engine::RoutineId kinematicLoop_ = 0;
+    Engine::RoutineId despawnLoop_ = 0;
+    std::unique_ptr<INavigationProvider> ownedProvider_;
 };
 
 }  // namespace Keltra::Vehicles

@@ -82,6 +82,8 @@ void WheeledVehicle::DisablePhysicsMode() {
     Engine::Object::Destroy(body);
     rigidbody.Reset();
     SetEngineAudioEnabled(false);
+    if (kinematicLoop_) StopRoutine(kinematicLoop_);
+    kinematicLoop_ = StartRoutine(KinematicMovement());
 }
 
 void WheeledVehicle::SetEngineAudioEnabled(bool enabled) {

@@ -6,7 +6,7 @@
 #include "framework/events/GameEvent.h"
 #include "framework/events/Listener.h"
 #include "gameflow/input/InputSystem.h"
-#include "gameflow/input/TouchTrackInput.h"
+#include "vehicles/VehicleHandOver.h"
 #include "vehicles/wheeled/WheeledVehicle.h"
 
 namespace Keltra::Vehicles {
@@ -15,25 +15,17 @@ using Events::EventSystem;
 using Events::Listener;
 using Input::InputSystem;
 
-namespace {
-// The camera follows the motion only above walking pace, and leaves small heading errors alone.
-constexpr float kSwingMinSpeed = 1.0f;
-constexpr float kSwingDeadAngle = 2.0f;
-constexpr float kSwingRate = 5.0f;
-}  // namespace
-
 void WheeledVehicle::Possessed() {
     if (isPossessed) return;
     isPossessed = true;
+    StopDespawnWatch();
     OnPossessed.Invoke(this);
     aiEnabled = false;
     driverType = DriverType::Player;
     obstacleType = Car::ObstacleType::Player;
     StopBraking();
     const Engine::Vector3 euler = transform()->eulerAngles();
-    InputSystem::SetControllRotation({kPossessedCameraPitch, euler.y, euler.z});
-    EventSystem::CallEvent(GameEvent::InteractableOutOfRange,
-                           Events::EventArgs<Interactions::IInteractable*>(this));
+    VehicleHandOver::AnnouncePossessed(this, {kPossessedCameraPitch, euler.y, euler.z});
     RegisterBrakeListeners(true);
 }
 
@@ -46,6 +38,7 @@ void WheeledVehicle::Unpossessed() {
     UpdateTorque(0.0f);
     UpdateTurn(0.0f);
     StartBraking();
+    StartDespawnWatch();
     OnUnPossessed.Invoke(this);
 }
 
@@ -63,15 +56,9 @@ void WheeledVehicle::PlayerFixedInput() {
 void WheeledVehicle::SwingCamera(float step) {
     Engine::Rigidbody* body = rigidbody.Get();
     if (!body) return;
+    // The camera follows the car's motion, not its nose.
     const Engine::Vector3 velocity = body->velocity();
-    if (velocity.magnitude() <= kSwingMinSpeed || Input::TouchTrackInput::isTracking) return;
-    const Engine::Vector3 cameraHeading =
-        Engine::Quaternion::Euler(0.0f, InputSystem::ControllRotation().y, 0.0f) * Engine::Vector3::forward();
-    const Engine::Vector3 motionHeading =
-        Engine::Vector3::ProjectOnPlane(velocity, Engine::Vector3::up()).normalized();
-    const float angle = Engine::Vector3::SignedAngle(cameraHeading, motionHeading, Engine::Vector3::up());
-    if (angle > kSwingDeadAngle || angle < -kSwingDeadAngle)
-        InputSystem::AddControllRotation(Engine::Vector3{0.0f, angle * kSwingRate * step, 0.0f});
+    VehicleHandOver::SwingCamera(velocity, velocity.magnitude(), step);
 }
 
 void WheeledVehicle::OnBrakePressed() {

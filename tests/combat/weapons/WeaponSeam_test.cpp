@@ -9,6 +9,7 @@
 #include "gameflow/game/PossessingManager.h"
 #include "gameflow/input/InputSystem.h"
 #include "gameflow/player/PlayerCharacter.h"
+#include "vehicles/pedestrians/Pedestrian.h"
 #include "tests/combat/weapons/WeaponFixture.h"
 
 namespace {
@@ -99,6 +100,26 @@ TEST_F(WeaponSeamTest, ACharacterGoneWithThePistolOutLeavesNothingForTheNextOne)
     EXPECT_EQ(pistol->spawnedWeapon->transform()->parent(), second->weaponHolder.Get());
     now += 1.0;
     EXPECT_TRUE(pistol->Shoot());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WeaponSeamTest, AWalkerNearAShotHidesAndOneFarAwayDoesNot) {
+    auto* nearWalker = Engine::Instantiate(*Engine::Templates::Get("Pedestrian1"), {3, 0.05f, 8},
+                                           Engine::Quaternion::identity())
+                           ->GetComponent<Keltra::Pedestrians::Pedestrian>();
+    auto* farWalker = Engine::Instantiate(*Engine::Templates::Get("Pedestrian1"), {60, 0.05f, 60},
+                                          Engine::Quaternion::identity())
+                          ->GetComponent<Keltra::Pedestrians::Pedestrian>();
+    Frames(2);
+    WeaponManager::Init(holder);
+    WeaponManager::NextWeapon();
+    now += 1.0;
+    ASSERT_TRUE(WeaponManager::GetCurrentWeapon()->Shoot());
+    EXPECT_EQ(nearWalker->currentState, Keltra::Pedestrians::PedestrianState::Hide);
+    EXPECT_NE(farWalker->currentState, Keltra::Pedestrians::PedestrianState::Hide);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 # events. A relaunch on the same saves rebuilds magazine and reserve from the item.
 set(weapons_records_out
     "Rifle spawned=yes magazine=30 reserve=10 item=40;raised WeaponFired;Rifle fired;Rifle refused"
-    "raised WeaponFired;Rifle fired;Rifle spawned=yes magazine=30 reserve=8 item=38;raised SpawnHitFromPool"
-    "raised SpawnHitFromPool")
+    "raised WeaponFired;Rifle fired;Rifle spawned=yes magazine=30 reserve=8 item=38;RangeWalker type=Human health=70"
+    "raised SpawnHitFromPool;raised SpawnHitFromPool;TurretWalker type=Human health=40")
 add_test(NAME e2e.weapon_records_rifle_and_turret_on_the_range
          COMMAND ${CMAKE_COMMAND} -DBIN=${TOLVARAN_BIN} -DDATA_DIR=${CMAKE_CURRENT_BINARY_DIR}/data-weapons
                  "-DARGS=--headless;--trace-events;--frames;1500;--data-dir;${CMAKE_CURRENT_BINARY_DIR}/data-weapons;--script;${CMAKE_CURRENT_LIST_DIR}/../weapons_records_script.txt"

@@ -93,8 +93,9 @@ TEST_F(FileStorageTest, ReadsDecodeTheFirstBytesAndRefuseShortFiles) {
     float f = 99;
     bool b = true;
     std::string s = "stale";
-    EXPECT_TRUE(FileStorage::ReadInt("long", i));
-    EXPECT_EQ(i, 5);
+    // A value file of the wrong size is damaged, not a number.
+    EXPECT_FALSE(FileStorage::ReadInt("long", i));
+    EXPECT_EQ(i, 0);
     EXPECT_FALSE(FileStorage::ReadInt("short", i));
     EXPECT_EQ(i, 0);
     EXPECT_FALSE(FileStorage::ReadFloat("short", f));

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         CarFixture::SetUp();
         car = Sedan({0, 0.05f, 0}, 60.0f);
-        character = SpawnCharacter({-4, 0.05f, 0});
+        character = SpawnCharacter({-8, 0.05f, 0});
         raised.clear();
     }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "tests/world/city/CityFixture.h"
 #include "world/map/MapManager.h"
+#include "world/pickups/BaseCollectable.h"
 
 using CityTests::City;
 using CityTests::CityTest;
@@ -157,4 +158,38 @@ TEST_F(CityTest, SafeSpawnsAndTeleportPointsHaveGroundAndRoomForThePlayer) {
     }
     EXPECT_TRUE(byCell.empty()) << "a point lies outside the city";
     EXPECT_GE(city.teleportPoints.size(), 49u);
+}
+
+// Drop rows give sane amounts and templates that are pickups; every name the spawn command knows resolves.
+TEST_F(CityTest, DropRowsAndDictionaryNamesResolve) {
+    std::string error;
+    std::vector<std::string> notes;
+    auto catalogue = Engine::ResourceLocator::FromCatalogFile(Engine::ContentPath("catalog.json"), error,
+                                                              notes, {Engine::GeneratedContentPath("")});
+    ASSERT_TRUE(catalogue) << error;
+    int rows = 0, names = 0;
+    for (const auto& o : City::Get().scene.at("objects"))
+        for (const auto& c : o.value("components", Engine::Json::array())) {
+            if (c.value("type", "") == "DropManager")
+                for (const auto& row : c.at("possibleDrops")) {
+                    ++rows;
+                    EXPECT_LE(row.at("minAmount").get<int>(), row.at("maxAmount").get<int>()) << row.dump();
+                    EXPECT_GT(row.at("chance").get<float>(), 0.0f) << row.dump();
+                    if (!row.contains("itemPrefab")) continue;
+                    Engine::ResourceLocation location;
+                    ASSERT_TRUE(catalogue->Locate(row.at("itemPrefab"), "GameObject", &location))
+                        << row.dump();
+                    Engine::GameObject* go = Engine::Instantiate(*Engine::Template::LoadFile(location.path));
+                    EXPECT_TRUE(go->GetComponentInChildren<Keltra::Pickups::BaseCollectable>()) << row.dump();
+                    Engine::Object::Destroy(go);
+                }
+            if (c.value("type", "") == "ObjectDictionary")
+                for (const auto& entry : c.at("preDefinedObjects")) {
+                    ++names;
+                    EXPECT_TRUE(catalogue->Locate(entry.at("prefabAsset"), "GameObject")) << entry.dump();
+                }
+        }
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(names, 7);
+    Frames(1);
 }

@@ -1,0 +1,18 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace Engine {
+
+// What a loader does with a save it cannot use: the file (or a folder standing where a file belongs) is
+// renamed beside itself as "NAME.damaged-N", with the first free N, so a second damaged copy never replaces
+// the first and the player's data can still be recovered by hand. One error line names the file, the reason
+// and the new name.
+class DamagedFile {
+public:
+    // Returns the new path, or an empty path when there was nothing to move or the rename failed (also
+    // logged).
+    static std::filesystem::path SetAside(const std::filesystem::path& path, std::string_view reason);
+};
+
+}  // namespace Engine
