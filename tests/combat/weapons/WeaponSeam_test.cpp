@@ -9,8 +9,8 @@
 #include "gameflow/game/PossessingManager.h"
 #include "gameflow/input/InputSystem.h"
 #include "gameflow/player/PlayerCharacter.h"
-#include "vehicles/pedestrians/Pedestrian.h"
 #include "tests/combat/weapons/WeaponFixture.h"
+#include "vehicles/pedestrians/Pedestrian.h"
 
 namespace {
 
