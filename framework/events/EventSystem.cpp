@@ -60,7 +60,8 @@ struct EventEntry {
             places[listeners[to]] = to;
             ++to;
         }
-        listeners.resize(to);
+        // Shrinks without default-constructing: a Listener is only made bound to a target.
+        listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(to), listeners.end());
         removed.assign(to, 0);
     }
 };
