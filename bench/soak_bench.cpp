@@ -38,7 +38,8 @@ long SoakFrames() {
 
 void BM_Soak(benchmark::State& state) {
     for (auto _ : state) {
-        const auto data = std::filesystem::temp_directory_path() / ("tolvaran_soak_" + std::to_string(::getpid()));
+        const auto data =
+            std::filesystem::temp_directory_path() / ("tolvaran_soak_" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         Engine::RuntimeOptions ro;
         ro.headless = true;

@@ -5,7 +5,8 @@ pkgs=(cmake ninja-build g++ pkg-config clang-format
       libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev nlohmann-json3-dev
       libimgui-dev libstb-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
-      xvfb xauth libgl1-mesa-dri)
+      xvfb xauth libgl1-mesa-dri
+      clang)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace Engine {
 
@@ -30,18 +32,58 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
     return false;
 }
 
+constexpr int kMostCopies = 10000;
+
+std::filesystem::path Numbered(const std::filesystem::path& path, int n) {
+    std::filesystem::path target = path;
+    target += ".damaged-" + std::to_string(n);
+    return target;
+}
+
+std::string Describe(const std::filesystem::path& path, std::string_view reason) {
+    return "[Storage] damaged file '" + path.string() + "' (" + std::string(reason) + ")";
+}
+
 }  // namespace
 
+std::filesystem::path DamagedFile::KeepCopy(const std::filesystem::path& path, std::string_view reason) {
+    const std::string what = Describe(path, reason);
+    std::string bytes, error;
+    if (!AtomicFile::Read(path, bytes, &error)) {
+        EngineLog::Error(what + ": cannot keep a copy: " + error);
+        return {};
+    }
+    // Written whole under a private name first, then moved to the first free number without replacing.
+    std::filesystem::path part = path;
+    part += ".damaged-part";
+    if (!AtomicFile::Write(part, bytes, &error)) {
+        EngineLog::Error(what + ": cannot keep a copy: " + error);
+        return {};
+    }
+    for (int n = 1; n < kMostCopies; ++n) {
+        const std::filesystem::path target = Numbered(path, n);
+        int err = 0;
+        if (RenameNoReplace(part, target, err)) {
+            EngineLog::Error(what + " copied to '" + target.filename().string() + "'");
+            return target;
+        }
+        if (err != EEXIST && err != ENOTEMPTY) break;
+    }
+    std::error_code ec;
+    std::filesystem::remove(part, ec);
+    EngineLog::Error(what + ": cannot keep a copy");
+    return {};
+}
+
 std::filesystem::path DamagedFile::SetAside(const std::filesystem::path& path, std::string_view reason) {
-    const std::string what = "[Storage] damaged file '" + path.string() + "' (" + std::string(reason) + ")";
+    const std::string what = Describe(path, reason);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         EngineLog::Error(what + ": it is gone, nothing set aside");
         return {};
     }
-    for (int n = 1; n < 10000; ++n) {
-        std::filesystem::path target = path;
-        target += ".damaged-" + std::to_string(n);
+    for (int n = 1; n < kMostCopies; ++n) {
+        const std::filesystem::path target = Numbered(path, n);
         int err = 0;
         if (RenameNoReplace(path, target, err)) {
             EngineLog::Error(what + " set aside as '" + target.filename().string() + "'");

@@ -13,6 +13,9 @@ public:
     // Returns the new path, or an empty path when there was nothing to move or the rename failed (also
     // logged).
     static std::filesystem::path SetAside(const std::filesystem::path& path, std::string_view reason);
+    // For a loader that keeps the file's intact part and rewrites it: the same numbered name, as a copy,
+    // leaving the file in place. Returns the copy's path, or empty when it could not be made (logged).
+    static std::filesystem::path KeepCopy(const std::filesystem::path& path, std::string_view reason);
 };
 
 }  // namespace Engine

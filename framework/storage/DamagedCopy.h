@@ -7,7 +7,8 @@ namespace Keltra::Storage::Files {
 
 // Keeps what a damaged file held before the next save replaces it: a copy beside it named
 // "<name>.damaged-N", N the first number not taken, so a second copy never overwrites the first. Returns the
-// copy's name, or empty when it could not be made (logged).
+// copy's name, or empty when it could not be made (logged). The numbering is Engine::DamagedFile's, shared
+// with FileStorage::SetAsideDamaged, which moves the file instead.
 std::string KeepDamagedCopy(const std::string& filename, StorageType storageType = StorageType::Persistent);
 
 }  // namespace Keltra::Storage::Files

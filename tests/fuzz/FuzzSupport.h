@@ -30,9 +30,11 @@ struct Harness {
     std::unique_ptr<Engine::Runtime> runtime;
 };
 
+// Never destroyed: the fuzzer ends the process with exit(), when the engine's own statics may already be
+// gone.
 inline Harness& Get() {
-    static Harness harness;
-    return harness;
+    static Harness* harness = new Harness;
+    return *harness;
 }
 
 }  // namespace Fuzz

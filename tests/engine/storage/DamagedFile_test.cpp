@@ -51,6 +51,19 @@ TEST_F(DamagedFileTest, MovesAFolderStandingWhereAFileBelongs) {
     EXPECT_TRUE(fs::is_directory(dir_ / "flag.damaged-1" / "inside"));
 }
 
+TEST_F(DamagedFileTest, ACopyTakesTheNextNumberAndLeavesTheFile) {
+    Engine::ScopedLogCapture log;
+    fs::path stats = dir_ / "Stats.txt";
+    Write(dir_ / "Stats.txt.damaged-1", "older");
+    Write(stats, "a=1\n\x01junk");
+    EXPECT_EQ(Engine::DamagedFile::KeepCopy(stats, "damaged lines skipped"), dir_ / "Stats.txt.damaged-2");
+    EXPECT_EQ(Read(stats), "a=1\n\x01junk");
+    EXPECT_EQ(Read(dir_ / "Stats.txt.damaged-1"), "older");
+    EXPECT_EQ(Read(dir_ / "Stats.txt.damaged-2"), "a=1\n\x01junk");
+    EXPECT_FALSE(fs::exists(dir_ / "Stats.txt.damaged-part"));
+    EXPECT_EQ(log.sink().Count("damaged file '" + stats.string() + "'"), 1);
+}
+
 TEST_F(DamagedFileTest, AMissingFileIsReportedNotInvented) {
     Engine::ScopedLogCapture log;
     EXPECT_TRUE(Engine::DamagedFile::SetAside(dir_ / "nothing", "x").empty());
