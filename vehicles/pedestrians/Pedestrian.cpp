@@ -8,7 +8,6 @@
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/LayerMask.h"
 #include "framework/contracts/IVehicle.h"
 #include "framework/events/EventSystem.h"
 #include "framework/events/GameEvent.h"
@@ -82,14 +81,6 @@ void Pedestrian::Awake() {
     all_.emplace_back(this);
     currentState = PedestrianState::Walk;
     pedestrianTransform = transform();
-    obstacleMask_ = 0;
-    for (const std::string& name : obstacleLayers) {
-        const int layer = Engine::LayerMask::NameToLayer(name);
-        if (layer >= 0)
-            obstacleMask_ |= 1 << layer;
-        else
-            log().Warning("unknown obstacle layer '" + name + "' on '" + gameObject()->name + "'", "Awake");
-    }
     if (Engine::Rigidbody* body = GetComponent<Engine::Rigidbody>()) {
         mass = body->mass();
         drag = body->drag();

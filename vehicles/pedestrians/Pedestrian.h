@@ -51,8 +51,8 @@ public:
 
     // ---- Authored ----
     float targetReachedRadius = 1.0f;
-    // Names of the layers that count as obstacles.
-    std::vector<std::string> obstacleLayers;
+    // Mask of the layers that count as obstacles.
+    int obstacleLayers = 0;
     Engine::Vector3 obstacleDetectionBoxMaxSize;
     Engine::Vector3 obstacleDetectionOffset;
     float refreshRate = 2.0f;
@@ -178,7 +178,6 @@ private:
 
     Engine::Signal<Units::IUnit*> onHealthUpdated_;
     Engine::Signal<Units::IUnit*> onKilled_;
-    int obstacleMask_ = 0;
     bool kinematicLoopRunning_ = false;
     bool aiLoopRunning_ = false;
     Engine::Collider* hitResults_[1] = {nullptr};

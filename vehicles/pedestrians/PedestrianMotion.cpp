@@ -113,7 +113,7 @@ bool Pedestrian::CheckObstacleInTheWay() {
                                    own->right() * obstacleDetectionOffset.x;
     hitResults_[0] = nullptr;
     return Engine::Physics::OverlapBoxNonAlloc(center, obstacleDetectionBoxMaxSize / 2.0f, hitResults_, 1,
-                                               own->rotation(), obstacleMask_,
+                                               own->rotation(), obstacleLayers,
                                                Engine::QueryTriggerInteraction::Ignore, gameObject()) > 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/helpers/GameLayers.h"
 #include "tests/support/TemplateJson.h"
 
 using TestSupport::TemplateComponent;
@@ -17,6 +18,12 @@ TEST(PedestrianTemplates, EveryWalkerHasAMassATurnRateAndItsLayer) {
             EXPECT_EQ(root.value("layer", ""), "Pedestrian");
             EXPECT_NE(TemplateComponent(root, "CapsuleCollider"), nullptr);
             EXPECT_NE(TemplateComponent(root, "Animator"), nullptr);
+            // Cars, other walkers and scenery block the way; the ground under the box does not.
+            using Keltra::Helpers::GameLayers;
+            const int mask = walker.value("obstacleLayers", 0);
+            EXPECT_EQ(mask & (1 << GameLayers::Ground), 0);
+            for (int layer : {0, GameLayers::Vehicle, GameLayers::Pedestrian, GameLayers::Buildings})
+                EXPECT_NE(mask & (1 << layer), 0) << layer;
         });
     EXPECT_GE(walkers, 3);
 }
