@@ -39,6 +39,7 @@
 #include "services/statistics/StatisticsManager.h"
 #include "vehicles/pedestrians/PedestrianCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
+#include "world/direction/DirectionCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
@@ -126,6 +127,7 @@ void GameSetup::Boot() {
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Navigation::NavigationCommands::Init();
+    Keltra::Direction::DirectionCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
