@@ -51,6 +51,9 @@ private:
 
 }  // namespace AllocationCounter
 
+// The replaced operators pair malloc with free themselves; GCC cannot see that through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (void* p = AllocationCounter::Detail::Allocate(size)) return p;
     throw std::bad_alloc();
@@ -115,3 +118,4 @@ void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept 
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
