@@ -104,8 +104,7 @@ void Achievements::ManualSendUnconfirmedToProvider() {
 void Achievements::SendUnconfirmedToProvider() {
     const auto& provider = S().provider;
     if (!provider) return;
-    for (const auto& entry : store().Entries()) {
-        if (entry.confirmed) continue;
+    for (const auto& entry : store().Unconfirmed()) {
         if (entry.value >= kUnlocked)
             provider->UnlockAchievement(entry.name);
         else

@@ -175,6 +175,14 @@ std::vector<ConfirmedValueStore::Entry> ConfirmedValueStore::Entries() const {
     return entries_;
 }
 
+std::vector<ConfirmedValueStore::Entry> ConfirmedValueStore::Unconfirmed() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Entry> waiting;
+    for (const Entry& e : entries_)
+        if (!e.confirmed) waiting.push_back(e);
+    return waiting;
+}
+
 void ConfirmedValueStore::RequestSave() {
     std::lock_guard lock(mutex_);
     if (!loaded_) {

@@ -45,6 +45,8 @@ public:
     bool Confirm(const std::string& name, double value, const std::function<double(double)>& comparable);
     bool Find(const std::string& name, Entry& out) const;
     std::vector<Entry> Entries() const;
+    // Only the entries still waiting for the service (no allocation when there are none).
+    std::vector<Entry> Unconfirmed() const;
     void RequestSave();
     // Runs `resend` on the main thread `seconds` of real time from now, or once the load finished after that.
     void ScheduleResend(float seconds, std::function<void()> resend);

@@ -86,8 +86,7 @@ void Leaderboards::ManualSendUnconfirmedToProvider() {
 
 void Leaderboards::SendUnconfirmedToProvider() {
     if (!S().provider) return;
-    for (const auto& entry : store().Entries())
-        if (!entry.confirmed) S().provider->UpdateLeaderboard(entry.name, entry.value);
+    for (const auto& entry : store().Unconfirmed()) S().provider->UpdateLeaderboard(entry.name, entry.value);
 }
 
 void Leaderboards::Open() {

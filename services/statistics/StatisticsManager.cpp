@@ -165,7 +165,7 @@ void AddMissing(Kind<T>& kind, const std::string& name) {
 }
 
 // A write that fails leaves its kind marked changed, so the next save tries again.
-std::function<void()> WriteOf(const char* file, std::string text, bool Kind<bool>::*, int which) {
+std::function<void()> WriteOf(const char* file, std::string text, int which) {
     return [file, text = std::move(text), which] {
         if (FileStorage::SaveString(file, text)) {
             std::lock_guard lock(S().mutex);
@@ -186,11 +186,11 @@ std::function<void()> CollectSave() {
     State& s = S();
     std::vector<std::function<void()>> writes;
     if (std::exchange(s.bools.changed, false))
-        writes.push_back(WriteOf(StatisticsManager::kBoolFile, Serialize(s.bools), nullptr, 0));
+        writes.push_back(WriteOf(StatisticsManager::kBoolFile, Serialize(s.bools), 0));
     if (std::exchange(s.ints.changed, false))
-        writes.push_back(WriteOf(StatisticsManager::kIntFile, Serialize(s.ints), nullptr, 1));
+        writes.push_back(WriteOf(StatisticsManager::kIntFile, Serialize(s.ints), 1));
     if (std::exchange(s.floats.changed, false))
-        writes.push_back(WriteOf(StatisticsManager::kFloatFile, Serialize(s.floats), nullptr, 2));
+        writes.push_back(WriteOf(StatisticsManager::kFloatFile, Serialize(s.floats), 2));
     return [writes = std::move(writes)] {
         if (writes.empty()) return;
         FileStorage::CreateDirectory(StatisticsManager::kFolder);

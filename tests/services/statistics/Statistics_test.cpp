@@ -118,6 +118,22 @@ TEST_F(StatisticsTest, SavesAreDebouncedAndAChangeDuringAWriteWritesAgain) {
     EXPECT_EQ(File(StatisticsManager::kIntFile), "A" + US + "4\n");
 }
 
+// A write that fails leaves its kind marked changed: the next save, for any change, writes it.
+TEST_F(StatisticsTest, AFailedWriteIsRetriedByTheNextSave) {
+    StatisticsManager::AddIntStat("I", "");
+    StatisticsManager::AddBoolStat("B", "");
+    // A folder where the file should be makes its write fail.
+    FileStorage::CreateDirectory(StatisticsManager::kIntFile);
+    StatisticsManager::UpdateIntStatCount("I", 2);
+    StatisticsManager::WaitForSave();
+    EXPECT_TRUE(FileStorage::DirectoryExists(StatisticsManager::kIntFile));
+    FileStorage::DeleteDirectory(StatisticsManager::kIntFile);
+    StatisticsManager::UpdateBoolStat("B", true);
+    StatisticsManager::WaitForSave();
+    EXPECT_EQ(File(StatisticsManager::kIntFile), "I" + US + "2\n");
+    EXPECT_EQ(File(StatisticsManager::kBoolFile), "B" + US + "True\n");
+}
+
 // Each file loads on its own: a bad line is skipped, a duplicate keeps its first value, the damaged file is
 // kept beside itself, and the next save writes the good lines.
 TEST_F(StatisticsTest, ABadLineInEachFileCostsOnlyThatLine) {
