@@ -31,7 +31,7 @@ add_test(NAME e2e.statistics_feed_achievements_and_survive_a_damaged_file
                  "-DEDIT_REGEX=KilledPolice"
                  "-DEDIT_TO=Broken${unit_separator}x\nKilledPolice"
                  "-DARGS2=--headless;--trace-events;--frames;1000;--data-dir;${stats_data};--script;${e2e_dir}/statistics_relaunch_script.txt"
-                 "-DEXPECT2=skipped a damaged line of 'Statistics/IntStats.txt';kept a copy of damaged 'Statistics/IntStats.txt' as 'Statistics/IntStats.txt.damaged-1';stat KilledPolice = 11"
+                 "-DEXPECT2=skipped a damaged line of 'Statistics/IntStats.txt';(damaged lines skipped) copied to 'IntStats.txt.damaged-1';stat KilledPolice = 11"
                  "-DTEXT_FILE_REGEX=KilledPolice.11\n"
                  -DTEXT_FILE_REJECT=Broken
                  -P ${e2e_dir}/run_and_expect.cmake)
