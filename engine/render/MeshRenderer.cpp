@@ -26,9 +26,13 @@ Bounds MeshRenderer::bounds() const {
 }
 
 Color MeshRenderer::DrawColor() const {
+    // "Color_Param" and "_BaseColor" both tint the authored colour.
+    static const int baseColorId = MaterialPropertyBlock::PropertyToID("_BaseColor");
+    Color color = material.color;
     Color tint;
-    if (!propertyBlock_.TryGetColor(MaterialPropertyBlock::ColorId(), tint)) return material.color;
-    return material.color * tint;
+    if (propertyBlock_.TryGetColor(MaterialPropertyBlock::ColorId(), tint)) color = color * tint;
+    if (propertyBlock_.TryGetColor(baseColorId, tint)) color = color * tint;
+    return color;
 }
 
 void MeshRenderer::OnEnable() {

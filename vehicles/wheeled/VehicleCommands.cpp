@@ -70,7 +70,8 @@ std::string VehicleCommands::Describe(WheeledVehicle& car) {
     return "vehicle " + car.gameObject()->name + " position=" + Vec(car.transform()->position()) +
            " speed=" + std::to_string(LiveSpeed(car)) + " physics=" + OnOff(car.physicsEnabled) +
            " driver=" + car.driverType + " ai=" + OnOff(car.aiEnabled) + " braking=" + YesNo(car.isBraking) +
-           " health=" + std::to_string(car.currentHealth) + " goal=" + Vec(car.targetPosition) +
+           " health=" + std::to_string(car.currentHealth) + " armor=" + std::to_string(car.currentArmor) +
+           " state=" + car.DamageState() + " goal=" + Vec(car.targetPosition) +
            " obstacle=" + YesNo(car.isObstacleInTheWay) + " obstacleType=" + car.obstacleType +
            " reversing=" + YesNo(car.reversing) + " stuck=" + std::to_string(car.stuckTicks) +
            " rate=" + std::to_string(car.refreshRate);

@@ -61,7 +61,16 @@ void WheeledVehicle::Reflect(Engine::Reflector<WheeledVehicle>& r) {
         .Field("accelerationModifier", &WheeledVehicle::accelerationModifier)
         .Field("turnModifier", &WheeledVehicle::turnModifier)
         .Field("positionUpdateOffset", &WheeledVehicle::positionUpdateOffset)
-        .Field("distanceToKeepOffGround", &WheeledVehicle::distanceToKeepOffGround);
+        .Field("distanceToKeepOffGround", &WheeledVehicle::distanceToKeepOffGround)
+        .Field("meshes", &WheeledVehicle::meshes)
+        .Field("baseSpecColor", &WheeledVehicle::baseSpecColor)
+        .Field("explosionRadius", &WheeledVehicle::explosionRadius)
+        .Field("explosionMaxDamage", &WheeledVehicle::explosionMaxDamage)
+        .Field("destroyAfterExplode", &WheeledVehicle::destroyAfterExplode)
+        .Field("fireParticles", &WheeledVehicle::fireParticles)
+        .Field("fireAudioRef", &WheeledVehicle::fireAudioRef)
+        .Field("explosionParticles", &WheeledVehicle::explosionParticles)
+        .Field("explosionAudioRef", &WheeledVehicle::explosionAudioRef);
 }
 
 void WheeledVehicle::Awake() {

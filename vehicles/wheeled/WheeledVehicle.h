@@ -10,6 +10,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/tasks/CancellationSource.h"
 #include "framework/contracts/IVehicle.h"
 #include "framework/contracts/VehicleVocabulary.h"
@@ -81,6 +83,16 @@ public:
     float turnModifier = 1.0f;
     Engine::Vector3 positionUpdateOffset{1.0f, 1.0f, 1.0f};
     float distanceToKeepOffGround = 1.0f;
+    // Damage and destruction
+    std::vector<Engine::Handle<Engine::MeshRenderer>> meshes;
+    Engine::Color baseSpecColor{0.5f, 0.5f, 0.5f, 0.5f};
+    float explosionRadius = 15.0f;
+    int32_t explosionMaxDamage = 100;
+    bool destroyAfterExplode = true;
+    Engine::Handle<Engine::ParticleSystem> fireParticles;
+    Engine::Handle<Engine::AudioSource> fireAudioRef;
+    Engine::Handle<Engine::ParticleSystem> explosionParticles;
+    Engine::Handle<Engine::AudioSource> explosionAudioRef;
 
     // ---- Run-time ----
     std::vector<VehicleWheelController> wheelControllers;
@@ -113,6 +125,10 @@ public:
     // Consecutive AI ticks that barely moved the car.
     int stuckTicks = 0;
     bool reversing = false;
+    bool deathInProgress = false;
+    Engine::RoutineId deathCoroutine = 0;
+    // Set at the explosion; a wreck stays one.
+    bool exploded = false;
 
     const char* TypeName() const override { return "WheeledVehicle"; }
     static void Reflect(Engine::Reflector<WheeledVehicle>& r);
@@ -134,7 +150,7 @@ public:
         return Interactions::InteractionRequirements::none;
     }
 
-    // ---- IUnit (damage and death come with the car's damage model) ----
+    // ---- IUnit ----
     Engine::Signal<Units::IUnit*>& OnHealthUpdated() override { return onHealthUpdated_; }
     Engine::Signal<Units::IUnit*>& OnKilled() override { return onKilled_; }
     std::string GetUnitType() const override { return "Car"; }
@@ -145,10 +161,13 @@ public:
     int32_t GetMaxHealth() const override { return maxHealth; }
     int32_t GetArmor() const override { return currentArmor; }
     int32_t GetMaxArmor() const override { return maxArmor; }
-    void ReceiveDamage(int32_t, const std::string&, const std::string&) override {}
-    void ReceiveHeal(int32_t, const std::string&, const std::string&) override {}
-    void ReceiveArmor(int32_t, const std::string&, const std::string&) override {}
-    void Kill(const std::string&, const std::string&) override {}
+    void ReceiveDamage(int32_t damageAmount, const std::string& damageInstigator,
+                       const std::string& damageSource) override;
+    void ReceiveHeal(int32_t healAmount, const std::string& healInstigator,
+                     const std::string& healSource) override;
+    void ReceiveArmor(int32_t armorAmount, const std::string& armorInstigator,
+                      const std::string& armorSource) override;
+    void Kill(const std::string& killInstigator, const std::string& damageSource) override;
 
     // ---- IVehicle ----
     std::string GetName() override { return vehicleName; }
@@ -208,6 +227,18 @@ public:
     void UpdateRotationToGround();
     bool kinematicRoutineRunning() const { return kinematicLoop_ != 0 && IsRoutineRunning(kinematicLoop_); }
 
+    // ---- Damage and destruction ----
+    static constexpr const char* kExplodeTimeKey = "Vehicles.Wheeled.ExplodeTime";
+    static constexpr const char* kDestroyTimeKey = "Vehicles.Wheeled.DestroyTime";
+    static constexpr float kDespawnDistance = 150.0f;
+    // Black body and wheels for a wreck; the authored paint otherwise.
+    void SetDestroyedLook(bool destroyed);
+    void AbortDeath();
+    // "intact", "burning" or "exploded".
+    std::string DamageState() const;
+    bool despawnRoutineRunning() const { return despawnLoop_ != 0 && IsRoutineRunning(despawnLoop_); }
+    void OnCollisionEnter(const Engine::Collision& collision) override;
+
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
@@ -236,6 +267,14 @@ private:
     // WheeledVehicleKinematic.cpp
     Engine::Routine KinematicMovement();
 
+    // WheeledVehicleDamage.cpp
+    void StartDeath(const std::string& instigator, bool instant);
+    Engine::Routine DeathSequence(std::string instigator, bool instant);
+    Engine::Routine DespawnWhenFar();
+    void StartDespawnWatch();
+    void StopDespawnWatch();
+    void SetFire(bool on);
+
     // WheeledVehicleModes.cpp
     Engine::Routine PhysicsModeLoop();
     Engine::Rigidbody* PresentBody() const;
@@ -251,6 +290,7 @@ private:
     bool listensToBrakes_ = false;
     Engine::RoutineId aiLoop_ = 0;
     Engine::RoutineId kinematicLoop_ = 0;
+    Engine::RoutineId despawnLoop_ = 0;
     std::unique_ptr<INavigationProvider> ownedProvider_;
 };
 

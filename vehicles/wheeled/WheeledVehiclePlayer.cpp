@@ -18,6 +18,7 @@ using Input::InputSystem;
 void WheeledVehicle::Possessed() {
     if (isPossessed) return;
     isPossessed = true;
+    StopDespawnWatch();
     OnPossessed.Invoke(this);
     aiEnabled = false;
     driverType = DriverType::Player;
@@ -37,6 +38,7 @@ void WheeledVehicle::Unpossessed() {
     UpdateTorque(0.0f);
     UpdateTurn(0.0f);
     StartBraking();
+    StartDespawnWatch();
     OnUnPossessed.Invoke(this);
 }
 

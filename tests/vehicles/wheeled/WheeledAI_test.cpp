@@ -6,7 +6,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/render/Camera.h"
 #include "tests/vehicles/wheeled/CarFixture.h"
+#include "vehicles/wheeled/VehicleCommands.h"
 
 using Engine::Vector3;
 
@@ -264,4 +266,31 @@ TEST_F(AiTest, WandererTakesTheFirstCandidateOverGroundOrKeepsTheFourth) {
         Engine::Object::Destroy(car->gameObject());
         Frames(1);
     }
+}
+
+TEST_F(AiTest, FarCarsWithoutBodiesStillSeeEachOther) {
+    Engine::GameObject* view = Engine::GameObject::Create("ViewCamera");
+    view->transform()->SetPosition({1000, 0, 0});
+    view->AddComponent<Engine::Camera>();
+    WheeledVehicle* car = Sedan({0, 0.05f, 0}, 0, false);
+    Engine::GameObject* ahead =
+        Engine::Instantiate(*Engine::Templates::Get("Sedan"), {0, 0.05f, 30}, Engine::Quaternion::identity());
+    Frames(60);
+    ASSERT_FALSE(car->physicsEnabled);
+    ASSERT_EQ(ahead->GetComponent<Engine::Rigidbody>(), nullptr);
+    EXPECT_FALSE(car->CheckObstacleInTheWay());
+    // Moved the way the far-car motion moves it: by its transform alone.
+    ahead->transform()->SetPosition({0, 0.05f, 7});
+    Frames(1);
+    EXPECT_TRUE(car->CheckObstacleInTheWay());
+    EXPECT_EQ(car->obstacleType, "Vehicle");
+}
+
+TEST_F(AiTest, ConsoleAiOnAnUnknownNetworkIsRefused) {
+    WheeledVehicle* car = Sedan({0, 0.05f, 0});
+    EXPECT_FALSE(Keltra::Vehicles::VehicleCommands::StartAi(*car, "NoSuchNetwork"));
+    EXPECT_FALSE(car->aiEnabled);
+    EXPECT_TRUE(Keltra::Vehicles::VehicleCommands::StartAi(*car, ""));
+    EXPECT_TRUE(car->aiEnabled);
+    EXPECT_FALSE(car->navigationProviderSet) << "without a network the car wanders";
 }
