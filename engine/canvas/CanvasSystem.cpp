@@ -92,6 +92,17 @@ void CanvasSystem::RemoveSelectable(Selectable* selectable) {
         selectables_.end());
 }
 
+void CanvasSystem::WatchLayoutSettings(Behaviour* owner, ILayoutController* controller) {
+    for (const Watched& w : watched_)
+        if (w.controller == controller) return;
+    watched_.push_back({Handle<Behaviour>(owner), controller, controller->LayoutSettings()});
+}
+
+void CanvasSystem::UnwatchLayoutSettings(ILayoutController* controller) {
+    std::erase_if(watched_,
+                  [controller](const Watched& w) { return !w.owner || w.controller == controller; });
+}
+
 void CanvasSystem::ActiveRootCanvases(bool enabledOnly, std::vector<Canvas*>& roots) const {
     roots.clear();
     for (const auto& h : canvases_) {
@@ -201,6 +212,15 @@ void CanvasSystem::UpdateLayoutIfDirty() {
     const Vector2Int screen = screenSize();
     bool dirty = laidOutVersion_ != RectTransform::layoutVersion() || laidOutScreen_.x != screen.x ||
                  laidOutScreen_.y != screen.y;
+    // A layout group's public settings change without telling anyone.
+    for (Watched& w : watched_) {
+        if (!w.owner) continue;
+        const std::size_t settings = w.controller->LayoutSettings();
+        if (settings != w.settings) {
+            w.settings = settings;
+            dirty = true;
+        }
+    }
     // A root canvas shown, hidden, re-sorted or rescaled changes the layout without touching a rectangle.
     if (!dirty) {
         ActiveRootCanvases(false, roots_);

@@ -11,7 +11,9 @@
 
 namespace Engine {
 
+class Behaviour;
 class Canvas;
+class ILayoutController;
 class CanvasRenderer;
 class EventSystem;
 class GameObject;
@@ -79,6 +81,9 @@ public:
     // Enabled selectables, whose shown state the UI pass refreshes every frame.
     void AddSelectable(Selectable* selectable);
     void RemoveSelectable(Selectable* selectable);
+    // Layout controllers with public settings, checked each UI pass for a change (LayoutSettings).
+    void WatchLayoutSettings(Behaviour* owner, ILayoutController* controller);
+    void UnwatchLayoutSettings(ILayoutController* controller);
     // Fits a root canvas to the screen at its scale factor.
     void UpdateRootCanvas(Canvas* canvas);
 
@@ -111,6 +116,12 @@ private:
     std::vector<Canvas*> laidOutRoots_;
     std::vector<float> laidOutScales_;
     std::vector<Handle<Selectable>> selectables_;
+    struct Watched {
+        Handle<Behaviour> owner;
+        ILayoutController* controller;
+        std::size_t settings;
+    };
+    std::vector<Watched> watched_;
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/canvas/ContentSizeFitter.h"
 
+#include "engine/canvas/CanvasSystem.h"
 #include "engine/canvas/LayoutUtility.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/data/ComponentRegistry.h"
@@ -22,6 +23,21 @@ void ContentSizeFitter::SetLayoutHorizontal() {
 }
 void ContentSizeFitter::SetLayoutVertical() {
     Fit(1, verticalFit);
+}
+
+std::size_t ContentSizeFitter::LayoutSettings() const {
+    return MixLayoutSetting(MixLayoutSetting(0, static_cast<int>(horizontalFit)),
+                            static_cast<int>(verticalFit));
+}
+
+void ContentSizeFitter::OnEnable() {
+    RectTransform::BumpLayoutVersion();
+    CanvasSystem::Get().WatchLayoutSettings(this, this);
+}
+
+void ContentSizeFitter::OnDisable() {
+    RectTransform::BumpLayoutVersion();
+    if (CanvasSystem* system = CanvasSystem::Current()) system->UnwatchLayoutSettings(this);
 }
 
 }  // namespace Engine

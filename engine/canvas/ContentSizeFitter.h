@@ -18,6 +18,9 @@ public:
 
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
+    std::size_t LayoutSettings() const override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void Fit(int axis, FitMode mode);

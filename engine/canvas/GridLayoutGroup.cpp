@@ -118,4 +118,13 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     }
 }
 
+std::size_t GridLayoutGroup::LayoutSettings() const {
+    std::size_t d = LayoutGroup::LayoutSettings();
+    for (double v : {static_cast<double>(startCorner), static_cast<double>(startAxis), double{cellSize.x},
+                     double{cellSize.y}, double{spacing.x}, double{spacing.y},
+                     static_cast<double>(constraint), static_cast<double>(constraintCount)})
+        d = MixLayoutSetting(d, v);
+    return d;
+}
+
 }  // namespace Engine

@@ -26,6 +26,7 @@ public:
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
+    std::size_t LayoutSettings() const override;
 
 private:
     int count() const { return constraintCount < 1 ? 1 : constraintCount; }

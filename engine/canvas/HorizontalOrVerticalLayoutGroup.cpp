@@ -98,4 +98,11 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     }
 }
 
+std::size_t HorizontalOrVerticalLayoutGroup::LayoutSettings() const {
+    std::size_t d = MixLayoutSetting(LayoutGroup::LayoutSettings(), spacing);
+    for (bool v : {childForceExpandWidth, childForceExpandHeight, childControlWidth, childControlHeight})
+        d = MixLayoutSetting(d, v ? 1.0 : 0.0);
+    return d;
+}
+
 }  // namespace Engine

@@ -16,6 +16,8 @@ public:
     bool childControlWidth = true;
     bool childControlHeight = true;
 
+    std::size_t LayoutSettings() const override;
+
 protected:
     void CalcAlongAxis(int axis, bool isVertical);
     void SetChildrenAlongAxis(int axis, bool isVertical);

@@ -1,5 +1,6 @@
 #include "engine/canvas/LayoutGroup.h"
 
+#include "engine/canvas/CanvasSystem.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/GameObject.h"
 
@@ -33,9 +34,18 @@ void LayoutGroup::SetDirty() {
 }
 void LayoutGroup::OnEnable() {
     SetDirty();
+    CanvasSystem::Get().WatchLayoutSettings(this, this);
 }
 void LayoutGroup::OnDisable() {
     SetDirty();
+    if (CanvasSystem* system = CanvasSystem::Current()) system->UnwatchLayoutSettings(this);
+}
+
+std::size_t LayoutGroup::LayoutSettings() const {
+    std::size_t d = 0;
+    for (int v : {padding.left, padding.right, padding.top, padding.bottom, static_cast<int>(childAlignment)})
+        d = MixLayoutSetting(d, v);
+    return d;
 }
 
 float LayoutGroup::GetAlignmentOnAxis(int axis) const {

@@ -14,8 +14,8 @@ class RectTransform;
 // rectangle minus the padding. Subclasses compute their sizes in CalculateLayoutInputHorizontal/Vertical (the
 // base collects the children there first) and place children in SetLayoutHorizontal/Vertical with
 // SetChildAlongAxis, which anchors a child to the top-left corner and sets its position and size on one axis.
-// The fields take effect at the next layout pass (every UI pass); SetDirty makes pointer hits see them
-// sooner.
+// The fields take effect at the next UI pass (it sees them change through LayoutSettings); SetDirty makes
+// pointer hits see them sooner.
 class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutController {
 public:
     RectOffset padding;
@@ -25,6 +25,7 @@ public:
 
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override = 0;
+    std::size_t LayoutSettings() const override;
 
     float minWidth() const override { return totalMin_.x; }
     float preferredWidth() const override { return totalPreferred_.x; }

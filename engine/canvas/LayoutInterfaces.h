@@ -1,6 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 namespace Engine {
+
+// Folds one setting into a LayoutSettings digest.
+inline std::size_t MixLayoutSetting(std::size_t digest, double value) {
+    return digest ^ (std::hash<double>{}(value) + 0x9e3779b97f4a7c15ULL + (digest << 6) + (digest >> 2));
+}
 
 // The layout pass asks every element for its sizes, children before parents, one axis at a time: first all
 // horizontal inputs, then the horizontal layout top down, then the same vertically (a wrapped text's height
@@ -26,6 +34,8 @@ public:
     virtual ~ILayoutController() = default;
     virtual void SetLayoutHorizontal() = 0;
     virtual void SetLayoutVertical() = 0;
+    // A digest of the public settings that shape this layout: the UI pass lays out again when it changes.
+    virtual std::size_t LayoutSettings() const { return 0; }
 };
 
 class ILayoutSelfController : public ILayoutController {};

@@ -10,8 +10,10 @@ namespace {
 class SteadyFrameAllocations : public ::testing::TestWithParam<FrameScenes::Scene> {};
 
 TEST_P(SteadyFrameAllocations, SixHundredFramesAllocateNothing) {
+    const AllocationCounter::Scope boot;
     FrameScenes::Game game(GetParam());
     ASSERT_TRUE(game.ready());
+    ASSERT_GT(boot.Count(), 0u) << "the counting allocator is not in this program";
     int worstFrame = -1;
     std::uint64_t total = 0, worst = 0;
     for (int i = 0; i < 600; ++i) {
