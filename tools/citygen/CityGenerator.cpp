@@ -429,14 +429,6 @@ private:
                                {"components", Json::array({Json{{"type", "Light"},
                                                                 {"color", Json::array({1, 0.96, 0.88, 1})},
                                                                 {"intensity", 1.1}}})}});
-        // What the console may spawn here.
-        objects.push_back(Json{
-            {"name", "Objects"},
-            {"components",
-             Json::array(
-                 {Json{{"type", "ObjectDictionary"},
-                       {"preDefinedObjects",
-                        Json::array({Json{{"name", "Helicopter"}, {"prefabAsset", "Helicopter"}}})}}})}});
         objects.push_back(Json{{"name", "SceneEvents"},
                                {"components", Json::array({Json{{"type", "StartEventCaller"},
                                                                 {"eventName", "GameSceneLoaded"},
@@ -570,8 +562,8 @@ private:
                          row("Money", "MoneyPickup", 4, 20, 100), row("Grenade", "GrenadePickup", 1, 1, 2),
                          row("Nothing", nullptr, 3, 0, 0)});
         Json names = Json::array();
-        for (const char* n :
-             {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank", "Grenade"})
+        for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
+                              "Grenade", "Helicopter"})
             names.push_back(Json{{"name", n}, {"prefabAsset", n}});
         objects.push_back(Json{
             {"name", "Drops"},
