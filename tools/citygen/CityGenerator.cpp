@@ -3,6 +3,7 @@
 // tolvaran_citygen LAYOUT OUTPUT_DIR   (OUTPUT_DIR is the build folder's content/). The same layout gives the
 // same bytes on every run.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -42,13 +43,18 @@ struct CellContent {
 
 class Generator {
 public:
-    Generator(Layout layout, fs::path out) : L_(std::move(layout)), out_(std::move(out)), rng_(L_.seed) {}
+    Generator(Layout layout, fs::path out, fs::path gameTemplates)
+        : L_(std::move(layout)),
+          out_(std::move(out)),
+          gameTemplates_(std::move(gameTemplates)),
+          rng_(L_.seed) {}
 
     void Run() {
         fs::remove_all(out_ / "templates" / "City");
         fs::remove_all(out_ / "city");
         fs::create_directories(out_ / "scenes");
         WriteSharedTemplates();
+        networks_ = BuildNetworks(L_);
         std::vector<CellContent> cells;
         for (int j = L_.cellMin; j <= L_.cellMax; ++j)
             for (int i = L_.cellMin; i <= L_.cellMax; ++i) cells.push_back(BuildCell(i, j));
@@ -277,7 +283,45 @@ private:
             if (auto p = LotSpot(sx, sz, blocked))
                 add(3, kClutter[rng_.Range(0, 2)], p->x, p->z, rng_.Range(0, 359));
         }
+        AddWalker(c, centre);
         return c;
+    }
+
+    // A jogger on the sidewalk west of the north-south road. Its template carries its start waypoint, linked
+    // to the two nearest of the cell's "Pedestrian" points, from where it wanders the sidewalks.
+    void AddWalker(CellContent& c, const Vec3& centre) {
+        const Vec3 start{centre.x - 8, 0, centre.z + 12.5};
+        const double half = L_.cellSize / 2;
+        std::vector<std::pair<double, uint32_t>> near;
+        for (const Waypoint& w : networks_) {
+            if (w.networkId != "Pedestrian") continue;
+            if (std::fabs(w.position.x - centre.x) >= half || std::fabs(w.position.z - centre.z) >= half)
+                continue;
+            const double dx = w.position.x - start.x, dz = w.position.z - start.z;
+            near.push_back({dx * dx + dz * dz, w.index});
+        }
+        if (near.empty()) return;
+        std::sort(near.begin(), near.end());
+        Json links = Json::array();
+        for (size_t k = 0; k < near.size() && k < 2; ++k) links.push_back(near[k].second);
+        const std::string name = "Walker_" + std::to_string(c.x) + "_" + std::to_string(c.y);
+        const Vec3 shirt{0.2 + 0.1 * ((c.x + 3) % 4), 0.35, 0.6 - 0.1 * ((c.y + 3) % 4)};
+        Json walker{
+            {"name", name},
+            {"components", Json::array({Json{{"type", "NavPointPathFollower"},
+                                             {"startingNavPoint", name + "/StartPoint"},
+                                             {"movementSpeed", 2},
+                                             {"rotationSpeed", 2}}})},
+            {"children",
+             Json::array({MeshObject("Body", "Capsule", {0, 0.9, 0}, {0.6, 0.85, 0.6}, shirt),
+                          MeshObject("Head", "Sphere", {0, 1.65, 0}, {0.3, 0.3, 0.3}, {0.85, 0.68, 0.55}),
+                          Json{{"name", "StartPoint"},
+                               {"components", Json::array({Json{{"type", "NavPoint"},
+                                                                {"networkId", "Pedestrian"},
+                                                                {"availableRadius", 2},
+                                                                {"connectedIndexes", links}}})}}})}};
+        WriteTemplate("Walkers/" + name, WithLayer(walker, kClutterLayer));
+        c.layers[3].push_back({"Walkers/" + name, start, 0});
     }
 
     double LotCentre() const { return (L_.lotInner + L_.lotOuter) / 2; }
@@ -424,7 +468,7 @@ private:
         }
         objects.push_back(Json{{"name", "City"}, {"children", cityCells}});
         Json records = Json::array();
-        for (const Waypoint& w : BuildNetworks(L_)) records.push_back(WaypointJson(w));
+        for (const Waypoint& w : networks_) records.push_back(WaypointJson(w));
         objects.push_back(Json{{"name", "Navigation"},
                                {"components", Json::array({Json{{"type", "NavigationManager"},
                                                                 {"navPointPrefab", "NavPointPrefab"},
@@ -435,6 +479,7 @@ private:
              Json::array({Json{{"type", "TeleportManager"}, {"teleportationPoints", TeleportPoints()}}})}});
         AddZones(objects);
         AddDropsAndExplosives(objects);
+        AddPlacedPickups(objects);
         Json sites = Json::array();
         for (const Site& s : L_.sites)
             sites.push_back(Json{{"name", "Site_" + s.name}, {"position", V(SitePoint(s))}});
@@ -543,6 +588,52 @@ private:
         objects.push_back(Json{{"name", "PropaneTanks"}, {"children", tanks}});
     }
 
+    // Pickups laid out in the streets, each kind in three cells, on the sidewalk west of the north-south road
+    // (fixed scene objects, shown while their cell is loaded). Unlike drops they stay until collected: each
+    // kind's placed template is the game's own with a despawn time of 0.
+    void AddPlacedPickups(Json& objects) {
+        struct Kind {
+            const char* name;
+            int cells[3][2];
+        };
+        const Kind kinds[] = {
+            {"AmmoPickup", {{1, 0}, {-2, -1}, {3, 2}}},
+            {"MedKitPickup", {{0, 1}, {-1, -3}, {2, -2}}},
+            {"MoneyPickup", {{-1, 1}, {1, -1}, {-3, 3}}},
+            {"GrenadePickup", {{2, 0}, {0, -2}, {-2, 2}}},
+        };
+        Json pickups = Json::array();
+        int k = 0;
+        for (const Kind& kind : kinds) {
+            const std::string key = std::string("Placed") + kind.name;
+            WriteTemplate(key, KeptPickup(kind.name));
+            for (const auto& c : kind.cells)
+                pickups.push_back(
+                    Json{{"template", "City/" + key},
+                         {"name",
+                          std::string(kind.name) + "_" + std::to_string(c[0]) + "_" + std::to_string(c[1])},
+                         {"position", V(c[0] * L_.cellSize - 8, 0.5, c[1] * L_.cellSize - 30 + 6 * k)},
+                         {"components", Json::array({Json{{"type", "MapFragmentVisibilityHelper"}}})}});
+            ++k;
+        }
+        objects.push_back(Json{{"name", "Pickups"}, {"children", pickups}});
+    }
+
+    // The game's pickup template with every despawn time set to 0 (never).
+    Json KeptPickup(const std::string& name) const {
+        std::ifstream f(gameTemplates_ / (name + ".json"), std::ios::binary);
+        if (!f) throw std::runtime_error("cannot read template " + name);
+        Json root = Json::parse(f);
+        bool found = false;
+        for (Json& c : root["components"])
+            if (c.contains("despawnTime")) {
+                c["despawnTime"] = 0;
+                found = true;
+            }
+        if (!found) throw std::runtime_error("template " + name + " has no despawn time");
+        return root;
+    }
+
     // The named points of the city: each cell's safe spawn as "Cell_i_j" and one point per site.
     Json TeleportPoints() const {
         Json points = Json::array();
@@ -562,6 +653,8 @@ private:
 
     Layout L_;
     fs::path out_;
+    fs::path gameTemplates_;
+    std::vector<Waypoint> networks_;
     Rng rng_;
 };
 
@@ -573,7 +666,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        Generator(Layout::Load(argv[1]), argv[2]).Run();
+        // The layout lives in content/city/, the game's templates in content/templates/.
+        Generator(Layout::Load(argv[1]), argv[2], fs::path(argv[1]).parent_path().parent_path() / "templates")
+            .Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "citygen: %s\n", e.what());
         return 1;
