@@ -32,6 +32,7 @@
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
 #include "vehicles/pedestrians/PedestrianCommands.h"
+#include "vehicles/traffic/PopulationCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
@@ -117,6 +118,7 @@ void GameSetup::Boot() {
     Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Units::UnitCommands::Register();
     Keltra::Pedestrians::PedestrianCommands::Register();
+    Keltra::Vehicles::PopulationCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
