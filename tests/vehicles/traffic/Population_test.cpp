@@ -131,13 +131,14 @@ TEST_F(PopulationTest, TheEffectiveTargetUsesTheLevelOnTheCurrentTarget) {
 }
 
 TEST_F(PopulationTest, SpawnRingIncludesBothEnds) {
-    SpawnCharacter({0, 0.05f, 0});
+    const Engine::Vector3 from = SpawnCharacter({0, 0.05f, 0})->transform()->position();
     struct Case {
         float x;
         bool accepted;
     };
     for (const Case c : {Case{69.99f, false}, Case{70.0f, true}, Case{150.0f, true}, Case{150.01f, false}})
-        EXPECT_EQ(PopulationRules::IsSpawnInRange({c.x, 0.05f, 0}, 70, 150), c.accepted) << c.x;
+        EXPECT_EQ(PopulationRules::IsSpawnInRange(from + Engine::Vector3{c.x, 0, 0}, 70, 150), c.accepted)
+            << c.x;
 }
 
 TEST_F(PopulationTest, WithoutACharacterNothingIsInRange) {
@@ -159,7 +160,7 @@ TEST_F(PopulationTest, OnlyUnitsBlockASpawnPoint) {
     reach->transform()->SetParent(StandingWalker({100, 0.05f, 6}, "Far")->transform());
     reach->transform()->SetPosition(at);
     auto* trigger = reach->AddComponent<Engine::SphereCollider>();
-    trigger->isTrigger = true;
+    trigger->SetIsTrigger(true);
     Frames(2);
     EXPECT_FALSE(PopulationRules::IsObstructed(at, 1.5f, buffer, PopulationRules::kColliderSlots));
     // A walker 1.0 from the point does.
@@ -221,7 +222,11 @@ TEST_F(PopulationTest, StopAndRemoveAllEmptiesTheStreetsUntilResumed) {
     EXPECT_EQ(PedestrianManager::Count(), 0);
     EventSystem::CallEvent(OtherGameEvents::VehicleResumeSpawning);
     EventSystem::CallEvent(OtherGameEvents::PedestrianResumeSpawning);
-    Ticks(40);
+    for (int i = 0; i < 100; ++i) {
+        Ticks(1);
+        ASSERT_LE(CarManager::Count(), 3);
+        ASSERT_LE(PedestrianManager::Count(), 6);
+    }
     EXPECT_EQ(CarManager::Count(), 3);
     EXPECT_EQ(PedestrianManager::Count(), 6);
 }
