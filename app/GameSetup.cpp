@@ -24,6 +24,9 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "services/achievements/AchievementsAndLeaderboardsSystem.h"
+#include "services/achievements/AchievementsCommands.h"
+#include "services/achievements/GameServices.h"
 #include "services/advertising/AdvertisingCommands.h"
 #include "services/advertising/AdvertisingSystem.h"
 #include "services/advertising/DisableSoundOnAd.h"
@@ -31,9 +34,13 @@
 #include "services/consent/AnrSupervisor.h"
 #include "services/consent/ConsentCommands.h"
 #include "services/consent/ConsentSceneScript.h"
+#include "services/statistics/StatToAchievementsAndLeaderboardsBindingManager.h"
+#include "services/statistics/StatisticsCommands.h"
+#include "services/statistics/StatisticsManager.h"
 #include "vehicles/pedestrians/PedestrianCommands.h"
 #include "vehicles/traffic/PopulationCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
+#include "world/direction/DirectionCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
 #include "world/props/AutoParenting.h"
@@ -69,6 +76,14 @@ std::vector<InitializationManager::Hook> StartupHooks() {
         {InitializeAttribute(0), "SessionManager::InitTimes", &Keltra::Sessions::SessionManager::InitTimes},
         {InitializeAttribute(0), "SpawnObjectCommand::Init", &SpawnObjectCommand::Init},
         {InitializeAttribute(0), "AnrSupervisor::Init", &Keltra::AnrSupervising::AnrSupervisor::Init},
+        {InitializeAttribute(0), "StatisticsManager::Init", &Keltra::Statistics::StatisticsManager::Init},
+        {InitializeAttribute(0), "StatToAchievementsAndLeaderboardsBindingManager::Init",
+         &Keltra::StatisticsToAchievementsAndLeaderboardsBinding::
+             StatToAchievementsAndLeaderboardsBindingManager::Init},
+        {InitializeAttribute(0), "GameServices::InitializeAndRegisterProvider",
+         &Keltra::GameServicesLogic::GameServices::InitializeAndRegisterProvider},
+        {InitializeAttribute(1), "AchievementsAndLeaderboardsSystem::Init",
+         &Keltra::AchievementsAndLeaderboards::AchievementsAndLeaderboardsSystem::Init},
         {InitializeAttribute(1), "AdvertisingSystem::Init",
          &Keltra::AdvertisingSystems::AdvertisingSystem::Init},
     };
@@ -113,6 +128,7 @@ void GameSetup::Boot() {
     Keltra::Debugging::CommandBindings::Init();
     Keltra::Debugging::GyroDebug::Init();
     Keltra::Navigation::NavigationCommands::Init();
+    Keltra::Direction::DirectionCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
@@ -121,6 +137,8 @@ void GameSetup::Boot() {
     Keltra::Vehicles::PopulationCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
+    Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
+    Keltra::Statistics::StatisticsCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
                                                       : ConsentSceneScript::Mode::Pass);

@@ -17,6 +17,8 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/storage/Storage.h"
+#include "engine/tasks/Tasks.h"
 #include "framework/logs/CommandScriptRunner.h"
 #include "framework/logs/ConsoleOverlay.h"
 #include "framework/logs/ScriptingCommands.h"
@@ -151,6 +153,22 @@ bool AskForConsent(const Options& o) {
 #endif
 }
 
+// However the run ends (quit, the last of --frames, the window closed, an exception), pending saves are
+// written and the workers joined before static destruction takes the savers' state away from a running save.
+struct FinishSaves {
+    FinishSaves() = default;
+    FinishSaves(const FinishSaves&) = delete;
+    FinishSaves& operator=(const FinishSaves&) = delete;
+    ~FinishSaves() {
+        try {
+            Engine::Storage::FlushAll();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tolvaran: saving at exit failed: %s\n", e.what());
+        }
+        Engine::Tasks::Shutdown();
+    }
+};
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -165,6 +183,7 @@ int main(int argc, char** argv) {
         std::puts("No display found: running headless.");
         opts.headless = true;
     }
+    FinishSaves finishSaves;
     try {
         Engine::RuntimeOptions ro;
         ro.headless = opts.headless;

@@ -4,16 +4,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/data/Template.h"
+
 namespace Engine {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Catalogue names stay inside the catalogue's folder; empty when refused (logged).
 std::string Resolve(const std::string& baseFolder, const std::string& relative) {
-    fs::path p(relative);
-    if (p.is_absolute()) return p.lexically_normal().string();
-    return (fs::path(baseFolder) / p).lexically_normal().string();
+    return ContentPathUnder(baseFolder, relative);
 }
 
 std::string StringField(const Json& j, const char* name, const std::string& fallback = "") {
@@ -57,9 +58,13 @@ std::shared_ptr<ResourceLocator> ResourceLocator::FromJson(const Json& catalog, 
                 notes.push_back("catalogue entry without key, file or type skipped: " + entry.dump());
                 continue;
             }
-            locator->Add({StringField(entry, "key"), Resolve(baseFolder, StringField(entry, "file")),
-                          StringField(entry, "type")},
-                         notes);
+            const std::string file = Resolve(baseFolder, StringField(entry, "file"));
+            if (file.empty()) {
+                notes.push_back("catalogue entry with a file outside the content folder skipped: " +
+                                entry.dump());
+                continue;
+            }
+            locator->Add({StringField(entry, "key"), file, StringField(entry, "type")}, notes);
         }
     }
     if (auto folders = catalog.find("folders"); folders != catalog.end() && folders->is_array()) {

@@ -5,7 +5,17 @@
 namespace Engine {
 
 void NullAudioBackend::Record(const char* op, VoiceId voice, std::string clip, float value) {
+    if (calls_.size() >= kRecentCalls) calls_.pop_front();
     calls_.push_back({op, voice, std::move(clip), value});
+    ++totals_[op];
+    if (voice != 0) ++perVoice_[{voice, op}];
+}
+
+void NullAudioBackend::ClearCalls() {
+    calls_.clear();
+    totals_.clear();
+    perVoice_.clear();
+    destroyed_.clear();
 }
 
 NullAudioBackend::Voice* NullAudioBackend::Find(VoiceId voice) {
@@ -28,6 +38,13 @@ VoiceId NullAudioBackend::CreateVoice() {
 void NullAudioBackend::DestroyVoice(VoiceId voice) {
     voices_.erase(voice);
     Record("DestroyVoice", voice);
+    destroyed_.push_back(voice);
+    if (destroyed_.size() > kKeptDestroyedVoices) {
+        VoiceId old = destroyed_.front();
+        destroyed_.pop_front();
+        perVoice_.erase(perVoice_.lower_bound(std::pair<VoiceId, std::string>{old, std::string()}),
+                        perVoice_.lower_bound(std::pair<VoiceId, std::string>{old + 1, std::string()}));
+    }
 }
 
 void NullAudioBackend::SetClip(VoiceId voice, const AudioClip* clip) {
@@ -94,9 +111,12 @@ void NullAudioBackend::SetListener(const Vector3& position, const Vector3& forwa
 }
 
 int NullAudioBackend::Count(const std::string& op, VoiceId voice) const {
-    int n = 0;
-    for (const auto& c : calls_) n += c.op == op && (voice == 0 || c.voice == voice);
-    return n;
+    if (voice == 0) {
+        auto it = totals_.find(op);
+        return it == totals_.end() ? 0 : it->second;
+    }
+    auto it = perVoice_.find(std::pair<VoiceId, std::string>{voice, op});
+    return it == perVoice_.end() ? 0 : it->second;
 }
 
 }  // namespace Engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,7 +10,8 @@
 namespace Engine {
 
 // The back end of headless runs and of machines without a sound device: plays nothing, keeps each voice's
-// state and records every call in order, so tests can see what would have been heard.
+// state and records calls in order, so tests can see what would have been heard. Long runs call it every
+// frame: only the most recent calls are kept, beside counters of every call.
 class NullAudioBackend : public AudioBackend {
 public:
     enum class VoiceState { Stopped, Playing, Paused };
@@ -50,10 +53,15 @@ public:
     bool IsVoicePlaying(VoiceId voice) const override;
     void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up, float gain) override;
 
-    const std::vector<Call>& calls() const { return calls_; }
-    // Calls named `op`, to `voice` when given.
+    static constexpr size_t kRecentCalls = 4096;
+    // Voices whose counters outlive them; older destroyed voices are forgotten.
+    static constexpr size_t kKeptDestroyedVoices = 1024;
+
+    // The last kRecentCalls calls, oldest first.
+    const std::deque<Call>& calls() const { return calls_; }
+    // Calls named `op` since the last ClearCalls, to `voice` when given.
     int Count(const std::string& op, VoiceId voice = 0) const;
-    void ClearCalls() { calls_.clear(); }
+    void ClearCalls();
     // Null once the voice is destroyed.
     const Voice* FindVoice(VoiceId voice) const;
     int voiceCount() const { return static_cast<int>(voices_.size()); }
@@ -64,7 +72,10 @@ private:
     void Record(const char* op, VoiceId voice, std::string clip = {}, float value = 0);
 
     std::map<VoiceId, Voice> voices_;
-    std::vector<Call> calls_;
+    std::deque<Call> calls_;
+    std::map<std::string, int, std::less<>> totals_;
+    std::map<std::pair<VoiceId, std::string>, int, std::less<>> perVoice_;
+    std::deque<VoiceId> destroyed_;
     Listener listener_;
     VoiceId nextVoice_ = 1;
 };

@@ -79,23 +79,38 @@ void CanvasSystem::Unregister(Canvas* canvas) {
                     canvases_.end());
 }
 
-std::vector<Canvas*> CanvasSystem::ActiveRootCanvases(bool enabledOnly) const {
-    std::vector<Canvas*> roots;
+void CanvasSystem::AddSelectable(Selectable* selectable) {
+    for (auto& h : selectables_)
+        if (h.Get() == selectable) return;
+    selectables_.emplace_back(selectable);
+}
+
+void CanvasSystem::RemoveSelectable(Selectable* selectable) {
+    selectables_.erase(
+        std::remove_if(selectables_.begin(), selectables_.end(),
+                       [selectable](const Handle<Selectable>& h) { return !h || h.Get() == selectable; }),
+        selectables_.end());
+}
+
+void CanvasSystem::ActiveRootCanvases(bool enabledOnly, std::vector<Canvas*>& roots) const {
+    roots.clear();
     for (const auto& h : canvases_) {
         Canvas* c = h.Get();
         if (!c || !c->gameObject()->activeInHierarchy() || !c->isRootCanvas()) continue;
         if (enabledOnly && !c->enabled()) continue;
         roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    // Sequences are unique, so this order is total and a plain sort (no buffer) gives the stable result.
+    std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->registrationSequence() < b->registrationSequence();
     });
-    return roots;
 }
 
 std::vector<Canvas*> CanvasSystem::RootCanvases() const {
-    return ActiveRootCanvases(true);
+    std::vector<Canvas*> roots;
+    ActiveRootCanvases(true, roots);
+    return roots;
 }
 
 void CanvasSystem::UpdateRootCanvas(Canvas* canvas) {
@@ -134,7 +149,8 @@ void ForEachLive(GameObject* go, F&& f) {
 
 // Sizes go up the tree, then rectangles come down it, one axis after the other.
 void CanvasSystem::LayoutTree(GameObject* root) {
-    std::vector<GameObject*> nodes;
+    std::vector<GameObject*>& nodes = layoutNodes_;
+    nodes.clear();
     CollectActive(root, nodes);
     auto calculate = [&](bool horizontal) {
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
@@ -163,15 +179,16 @@ void CanvasSystem::LayoutTree(GameObject* root) {
     set(true);
     calculate(false);
     set(false);
-    for (GameObject* go : nodes)
-        for (Selectable* s : go->GetComponents<Selectable>())
-            if (s->isActiveAndEnabled()) s->RefreshState();
 }
 
 void CanvasSystem::UpdateCanvases() {
     if (updating_) return;
     updating_ = true;
-    for (Canvas* c : ActiveRootCanvases(false)) {
+    ActiveRootCanvases(false, roots_);
+    laidOutRoots_.assign(roots_.begin(), roots_.end());
+    laidOutScales_.clear();
+    for (Canvas* c : laidOutRoots_) {
+        laidOutScales_.push_back(c->scaleFactor());
         UpdateRootCanvas(c);
         LayoutTree(c->gameObject());
     }
@@ -182,9 +199,21 @@ void CanvasSystem::UpdateCanvases() {
 
 void CanvasSystem::UpdateLayoutIfDirty() {
     const Vector2Int screen = screenSize();
-    if (laidOutVersion_ != RectTransform::layoutVersion() || laidOutScreen_.x != screen.x ||
-        laidOutScreen_.y != screen.y)
-        UpdateCanvases();
+    bool dirty = laidOutVersion_ != RectTransform::layoutVersion() || laidOutScreen_.x != screen.x ||
+                 laidOutScreen_.y != screen.y;
+    // A root canvas shown, hidden, re-sorted or rescaled changes the layout without touching a rectangle.
+    if (!dirty) {
+        ActiveRootCanvases(false, roots_);
+        dirty = roots_ != laidOutRoots_;
+        for (size_t i = 0; !dirty && i < roots_.size(); ++i)
+            dirty = roots_[i]->scaleFactor() != laidOutScales_[i];
+    }
+    if (dirty) UpdateCanvases();
+}
+
+void CanvasSystem::RefreshSelectables() {
+    for (size_t i = 0; i < selectables_.size(); ++i)
+        if (Selectable* s = selectables_[i].Get(); s && s->isActiveAndEnabled()) s->RefreshState();
 }
 
 namespace {
@@ -258,7 +287,8 @@ void Walk(GameObject* go, WalkState s, size_t layer, bool isRoot, std::vector<La
 
 std::vector<CanvasGraphicEntry> CanvasSystem::CollectGraphics() {
     std::vector<Layer> layers;
-    for (Canvas* root : ActiveRootCanvases(true)) {
+    ActiveRootCanvases(true, roots_);
+    for (Canvas* root : roots_) {
         layers.push_back({root->sortingOrder, {}});
         Walk(root->gameObject(), WalkState{}, layers.size() - 1, true, layers);
     }
@@ -294,8 +324,10 @@ CanvasDrawList CanvasSystem::BuildDrawList() {
     return CanvasDrawList::Build(CollectGraphics(), screenSize());
 }
 
+// Layout only runs when something it depends on changed; the shown state of controls follows every frame.
 void CanvasSystem::OnUIPass() {
-    UpdateCanvases();
+    UpdateLayoutIfDirty();
+    RefreshSelectables();
 }
 
 void CanvasSystem::OnRender() {

@@ -17,6 +17,7 @@ class EventSystem;
 class GameObject;
 class Graphic;
 class RectTransform;
+class Selectable;
 class Window;
 
 // One graphic in draw order, with what the nodes above it contribute.
@@ -75,6 +76,9 @@ public:
     std::vector<Canvas*> RootCanvases() const;
     void Register(Canvas* canvas);
     void Unregister(Canvas* canvas);
+    // Enabled selectables, whose shown state the UI pass refreshes every frame.
+    void AddSelectable(Selectable* selectable);
+    void RemoveSelectable(Selectable* selectable);
     // Fits a root canvas to the screen at its scale factor.
     void UpdateRootCanvas(Canvas* canvas);
 
@@ -84,8 +88,10 @@ public:
     void OnRender() override;
 
 private:
-    std::vector<Canvas*> ActiveRootCanvases(bool enabledOnly) const;
+    // Fills `out` (kept by the caller so the frame reuses its capacity).
+    void ActiveRootCanvases(bool enabledOnly, std::vector<Canvas*>& out) const;
     void LayoutTree(GameObject* root);
+    void RefreshSelectables();
     void DrawFrame();
 
     std::unique_ptr<EventSystem> events_;
@@ -98,6 +104,13 @@ private:
     uint64_t nextSequence_ = 1;
     uint64_t laidOutVersion_ = 0;
     bool updating_ = false;
+    // Per-frame buffers kept for their capacity.
+    std::vector<Canvas*> roots_;
+    std::vector<GameObject*> layoutNodes_;
+    // What the last layout was made for, beside the version and the screen: the roots and their scales.
+    std::vector<Canvas*> laidOutRoots_;
+    std::vector<float> laidOutScales_;
+    std::vector<Handle<Selectable>> selectables_;
 };
 
 }  // namespace Engine

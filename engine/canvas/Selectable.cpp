@@ -1,6 +1,7 @@
 #include "engine/canvas/Selectable.h"
 
 #include "engine/canvas/CanvasGroup.h"
+#include "engine/canvas/CanvasSystem.h"
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Image.h"
 #include "engine/core/GameObject.h"
@@ -118,10 +119,12 @@ void Selectable::Awake() {
 void Selectable::OnEnable() {
     shown_ = false;
     RefreshState();
+    CanvasSystem::Get().AddSelectable(this);
 }
 
 // Pointers that were on it are forgotten: a disabled control gets no up, and must not come back pressed.
 void Selectable::OnDisable() {
+    if (CanvasSystem* system = CanvasSystem::Current()) system->RemoveSelectable(this);
     pressedBy_.clear();
     insideOf_.clear();
     if (hasSelection()) EventSystem::current()->SetSelectedGameObject(nullptr);

@@ -92,11 +92,15 @@ void Runtime::Tick(double realDelta) {
     // Each hook walks a snapshot: a system created inside a hook (the first renderer of an explosion spawned
     // by a collision, say) joins from the next hook on. Systems live until the runtime goes, so the pointers
     // stay valid.
+    // The snapshot reuses one buffer, so a steady frame allocates nothing here.
     auto each = [this](auto&& call) {
-        auto systems = systemOrder_;
-        for (EngineSystem* s : systems) call(s);
+        tickSystems_.assign(systemOrder_.begin(), systemOrder_.end());
+        for (EngineSystem* s : tickSystems_) call(s);
     };
-    for (auto& hook : std::vector<std::function<void()>>(frameStartHooks)) hook();
+    if (!frameStartHooks.empty()) {
+        tickHooks_ = frameStartHooks;
+        for (auto& hook : tickHooks_) hook();
+    }
     w.ProcessSceneLoads();
     each([](EngineSystem* s) { s->OnFrameStart(); });
     each([](EngineSystem* s) { s->OnInput(); });

@@ -91,6 +91,9 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systemOrder_;
     std::vector<std::type_index> systemCreation_;
+    // Reused each frame: the snapshot a hook walks, and the copy of the frame-start hooks.
+    std::vector<EngineSystem*> tickSystems_;
+    std::vector<std::function<void()>> tickHooks_;
     bool quitRequested_ = false;
     bool quitting_ = false;
     int exitCode_ = 0;

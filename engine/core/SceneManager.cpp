@@ -152,7 +152,12 @@ void World::ProcessSceneLoads() {
             EngineLog::Error("Scene '" + info.name + "' failed to build: " + e.what());
         }
     } else if (contentLoader) {
-        ok = contentLoader(info.path, *scene);
+        try {
+            ok = contentLoader(info.path, *scene);
+        } catch (const std::exception& e) {
+            ok = false;
+            EngineLog::Error("Scene '" + info.name + "' failed to load: " + e.what());
+        }
     } else if (!info.path.empty()) {
         ok = false;
         EngineLog::Error("No content loader for scene '" + info.name + "'");

@@ -51,7 +51,11 @@ bool LoadSceneFile(const std::string& path, Scene& scene);
 void InstallSceneLoader();
 
 // A path under content/, or under the build folder's content/ when only the build generated that file.
+// Content keys and file names come from data files: an absolute path or one that climbs out of the content
+// folders is refused with an error line, and the result is empty (so the load fails as for a missing file).
 std::string ContentPath(const std::string& relative);
+// The same rule for a name relative to another folder (a catalogue's own folder); empty when refused.
+std::string ContentPathUnder(const std::string& folder, const std::string& relative);
 // The same path under the build folder's content/, where the generators write.
 std::string GeneratedContentPath(const std::string& relative);
 

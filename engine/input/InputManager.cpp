@@ -113,12 +113,12 @@ void InputManager::Enqueue(std::function<void()> apply, bool discrete) {
 void InputManager::OnInput() {
     devices_.BeginFrame();
     // Events queued by callbacks while this queue drains belong to the next frame.
-    std::vector<QueuedEvent> events;
-    events.swap(queue_);
-    for (QueuedEvent& e : events) {
+    draining_.swap(queue_);
+    for (QueuedEvent& e : draining_) {
         e.apply();
         if (e.discrete) EvaluateActions();
     }
+    draining_.clear();
     devices_.gyroscope().Integrate(Time::unscaledDeltaTime());
     EvaluateActions();
 }

@@ -116,6 +116,8 @@ private:
     std::unique_ptr<InputActionAsset> pendingActions_;
     bool evaluating_ = false;
     std::vector<QueuedEvent> queue_;
+    // The frame's events while they are applied; kept for its capacity.
+    std::vector<QueuedEvent> draining_;
     bool keyboardCaptured_ = false;
     bool touchSimulation_ = false;
     int simulatedSlot_ = -1;

@@ -45,7 +45,7 @@ bool PhysicsWorld::MayPair(const btCollisionObject* a, const btCollisionObject* 
 }
 
 void PhysicsWorld::ScanContacts() {
-    nextPairs_.clear();
+    while (!nextPairs_.empty()) spareNodes_.push_back(nextPairs_.extract(nextPairs_.begin()));
     nextOrder_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -61,7 +61,19 @@ void PhysicsWorld::ScanContacts() {
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
             const uint64_t key = (static_cast<uint64_t>(a->Id().slot) << 32) | b->Id().slot;
-            auto [it, inserted] = nextPairs_.try_emplace(key);
+            auto it = nextPairs_.find(key);
+            const bool inserted = it == nextPairs_.end();
+            if (inserted) {
+                if (spareNodes_.empty()) {
+                    it = nextPairs_.try_emplace(key).first;
+                } else {
+                    auto node = std::move(spareNodes_.back());
+                    spareNodes_.pop_back();
+                    node.key() = key;
+                    node.mapped() = PairState{};
+                    it = nextPairs_.insert(std::move(node)).position;
+                }
+            }
             PairState& state = it->second;
             if (inserted) {
                 state.key = key;

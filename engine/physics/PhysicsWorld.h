@@ -179,6 +179,8 @@ private:
     uint32_t queryStamp_ = 0;
 
     std::unordered_map<uint64_t, PairState> pairs_, nextPairs_;
+    // Nodes of last step's pairs, reused for this step's so a steady contact costs no allocation.
+    std::vector<std::unordered_map<uint64_t, PairState>::node_type> spareNodes_;
     std::vector<uint64_t> pairOrder_, nextOrder_;
 
     // Scratch space reused by queries.

@@ -1,12 +1,15 @@
 #include "engine/storage/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace Engine {
 
@@ -119,6 +122,50 @@ bool AtomicFile::Read(const std::filesystem::path& path, std::string& out, std::
     ::close(fd);
     out = std::move(content);
     return true;
+}
+
+namespace {
+
+// ".NAME.tmp-PID-N" as TemporarySibling makes it; the writer's id, or 0 for any other name.
+pid_t WriterOf(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    const size_t tmp = name.rfind(".tmp-");
+    if (tmp == std::string::npos || tmp < 2) return 0;
+    const char* p = name.data() + tmp + 5;
+    const char* end = name.data() + name.size();
+    long pid = 0;
+    unsigned long n = 0;
+    auto [afterPid, e1] = std::from_chars(p, end, pid);
+    if (e1 != std::errc() || afterPid == p || afterPid == end || *afterPid != '-' || pid <= 0) return 0;
+    auto [afterN, e2] = std::from_chars(afterPid + 1, end, n);
+    if (e2 != std::errc() || afterN == afterPid + 1 || afterN != end) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool IsRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int AtomicFile::RemoveLeftovers(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (auto it =
+             fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        const pid_t writer = WriterOf(it->path().filename().string());
+        if (writer != 0 && writer != ::getpid() && !IsRunning(writer)) stale.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& path : stale) {
+        std::error_code removeError;
+        if (fs::remove(path, removeError)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace Engine

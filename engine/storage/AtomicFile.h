@@ -15,6 +15,9 @@ public:
                       std::string* error = nullptr);
     // Reads the whole file. False (with `error`) when it is missing, a folder or unreadable.
     static bool Read(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+    // Removes the temporary files Write leaves when its process is killed mid-save: ours by name, anywhere
+    // under `folder`, whose writing process is no longer running. Returns how many went.
+    static int RemoveLeftovers(const std::filesystem::path& folder);
 };
 
 }  // namespace Engine

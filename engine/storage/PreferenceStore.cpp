@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/DamagedFile.h"
 
 namespace Engine {
 
@@ -39,12 +40,14 @@ void PreferenceStore::Load() {
     if (!std::filesystem::exists(file_, ec)) return;
     std::string error;
     if (!AtomicFile::Read(file_, text, &error)) {
-        EngineLog::Error("[Preferences] " + error + "; starting with no preferences");
+        // Something unreadable (a folder, say) stands where the file belongs: move it so saves work again.
+        DamagedFile::SetAside(file_, error + "; starting with no preferences");
         return;
     }
     std::map<std::string, Value> loaded;
     bool valid = false;
-    Json root = Json::parse(text, nullptr, false);
+    // The JSON reader stops at a NUL byte, which no file we write contains: bytes after it would be ignored.
+    Json root = text.find('\0') == std::string::npos ? Json::parse(text, nullptr, false) : Json();
     if (root.is_object()) {
         valid = true;
         for (auto it = root.begin(); it != root.end() && valid; ++it) {
@@ -68,11 +71,7 @@ void PreferenceStore::Load() {
         }
     }
     if (!valid) {
-        std::filesystem::path aside = file_;
-        aside += ".corrupt";
-        std::filesystem::rename(file_, aside, ec);
-        EngineLog::Error("[Preferences] '" + file_.string() + "' is corrupt; moved to '" + aside.string() +
-                         "' and starting with no preferences");
+        DamagedFile::SetAside(file_, "not a preference file; starting with no preferences");
         return;
     }
     std::lock_guard lock(mutex_);

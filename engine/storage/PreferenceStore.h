@@ -10,7 +10,7 @@ namespace Engine {
 
 // A small typed key-value store (integers, floats, texts). A key holds one value of one type; reading it as
 // another type gives the caller's default. A store backed by a file loads it when made and writes it on Save;
-// a corrupt file is logged, set aside beside the original as "<name>.corrupt" and the store starts empty.
+// a corrupt file is logged, set aside beside the original as "<name>.damaged-N" and the store starts empty.
 // A store made without a file lives in memory only (tests). All operations are safe from any thread.
 class PreferenceStore {
 public:

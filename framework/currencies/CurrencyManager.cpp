@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -67,6 +69,36 @@ bool IsStorableName(const std::string& name) {
     return name.find_first_of(std::string("/\\\n\r\0", 5)) == std::string::npos;
 }
 
+// A line of the list we could have written: a storable name without control characters.
+bool IsListLine(const std::string& line) {
+    if (!IsStorableName(line)) return false;
+    return std::none_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+bool SomethingAt(const std::string& filename) {
+    std::error_code ec;
+    return std::filesystem::exists(FileStorage::GetTargetPath(filename), ec);
+}
+
+enum class Amount { Missing, Read, Damaged };
+
+// A value file holds exactly four bytes; anything else is damaged and set aside, never taken as a number.
+Amount ReadAmount(const std::string& name, int32_t& out) {
+    const std::string file = Folder() + "/" + name;
+    if (!SomethingAt(file)) return Amount::Missing;
+    std::vector<uint8_t> bytes;
+    if (!FileStorage::ReadBytes(file, bytes)) {
+        FileStorage::SetAsideDamaged(file, "cannot be read");
+        return Amount::Damaged;
+    }
+    if (bytes.size() != sizeof(int32_t)) {
+        FileStorage::SetAsideDamaged(file, std::to_string(bytes.size()) + " bytes, expected 4");
+        return Amount::Damaged;
+    }
+    return FileStorage::ReadInt(file, out) ? Amount::Read : Amount::Damaged;
+}
+
 }  // namespace
 
 void CurrencyManager::Init() {
@@ -89,20 +121,30 @@ void CurrencyManager::EnsureLoaded() {
         if (s.loaded) return;
         s.loaded = true;
     }
+    if (!SomethingAt(MainSaveFilePath())) return;
     std::string list;
-    if (!FileStorage::FileExists(MainSaveFilePath()) || !FileStorage::ReadString(MainSaveFilePath(), list))
-        return;
+    bool damaged = !FileStorage::ReadString(MainSaveFilePath(), list) || list.empty() || list.back() != '\n';
+    std::vector<std::string> names;
     size_t start = 0;
     while (start < list.size()) {
         size_t end = std::min(list.find('\n', start), list.size());
         std::string name = list.substr(start, end - start);
         start = end + 1;
-        if (!IsStorableName(name)) continue;
+        if (IsListLine(name))
+            names.push_back(std::move(name));
+        else
+            damaged = true;
+    }
+    // The names that still read are kept; registration finds any value file the list lost, and the next save
+    // writes a whole list again.
+    if (damaged) FileStorage::SetAsideDamaged(MainSaveFilePath(), "not a list of currency names");
+    for (const std::string& name : names) {
         int32_t amount = 0;
-        if (!FileStorage::ReadInt(Folder() + "/" + name, amount)) continue;
+        if (ReadAmount(name, amount) != Amount::Read) continue;
         std::lock_guard lock(s.mutex);
         if (s.allCurrencies.emplace(name, amount).second) s.order.push_back(name);
     }
+    if (damaged && !names.empty()) SaveData();
 }
 
 void CurrencyManager::RegisterCurrency(const std::string& currencyName, int32_t startAmount) {
@@ -115,12 +157,24 @@ void CurrencyManager::RegisterCurrency(const std::string& currencyName, int32_t 
     State& s = S();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.allCurrencies.emplace(currencyName, startAmount).second) return;
+        if (s.allCurrencies.count(currencyName)) return;
+    }
+    // A value file the list does not name (a damaged or lost list) still holds the player's amount.
+    int32_t amount = startAmount;
+    if (ReadAmount(currencyName, amount) == Amount::Read)
+        log.Warning("'" + currencyName + "' was missing from the saved list; kept its saved amount " +
+                        std::to_string(amount),
+                    "RegisterCurrency");
+    else
+        amount = startAmount;
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.allCurrencies.emplace(currencyName, amount).second) return;
         s.order.push_back(currencyName);
     }
     SaveData();
     EventSystem::CallEvent(OtherGameEvents::CurrencyRegistered,
-                           OnCurrencyRegisteredEventArgs(currencyName, startAmount));
+                           OnCurrencyRegisteredEventArgs(currencyName, amount));
 }
 
 bool CurrencyManager::HasCurrency(const std::string& currencyName) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -33,14 +34,67 @@ struct PendingChange {
 // One registered name. `inProgress` and `pending` are the name's share of the bus's dispatch bookkeeping: set
 // and filled only while the name is being dispatched; `pending` keeps its capacity, so a dispatch allocates
 // nothing once the name has been raised before.
+//
+// A removed listener leaves a gap that dispatch steps over, and `places` finds a listener's slot, so adding
+// and removing cost the same however many listen; the gaps are closed up once they are half the list.
 struct EventEntry {
     EventEntry() {
         listeners.reserve(3);
+        removed.reserve(3);
         pending.reserve(2);
     }
-    std::vector<Listener> listeners;
+    std::vector<Listener> listeners;  // in registration order, gaps included
+    std::vector<char> removed;        // beside `listeners`: the slot is a gap
+    std::unordered_map<Listener, std::size_t, ListenerHash> places;
+    std::size_t live = 0;
     bool inProgress = false;
     std::vector<PendingChange> pending;
+
+    void CloseGapsIfMany() {
+        const std::size_t gaps = listeners.size() - live;
+        if (inProgress || gaps == 0 || gaps * 2 < listeners.size()) return;
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < listeners.size(); ++from) {
+            if (removed[from]) continue;
+            if (to != from) listeners[to] = listeners[from];
+            places[listeners[to]] = to;
+            ++to;
+        }
+        listeners.resize(to);
+        removed.assign(to, 0);
+    }
+};
+
+// Names seen by recent lookups, in a few slots picked by the name's length and ends, so a raise of a name
+// already met compares it once instead of hashing it. Entries are never erased, so the pointers hold.
+class NameCache {
+public:
+    NameCache() {
+        for (Slot& slot : slots_) slot.name.reserve(48);
+    }
+    EventEntry* Find(std::string_view name) const {
+        const Slot& slot = slots_[Index(name)];
+        return slot.entry && slot.name == name ? slot.entry : nullptr;
+    }
+    void Remember(std::string_view name, EventEntry* entry) {
+        Slot& slot = slots_[Index(name)];
+        slot.name.assign(name);
+        slot.entry = entry;
+    }
+
+private:
+    struct Slot {
+        std::string name;
+        EventEntry* entry = nullptr;
+    };
+    static std::size_t Index(std::string_view name) {
+        if (name.empty()) return 0;
+        const auto first = static_cast<unsigned char>(name.front());
+        const auto last = static_cast<unsigned char>(name.back());
+        return (name.size() * 31 + first * 7 + last) % kSlots;
+    }
+    static constexpr std::size_t kSlots = 64;
+    Slot slots_[kSlots];
 };
 
 uint64_t OwnerKey(Engine::ObjectId id) {
@@ -61,24 +115,37 @@ struct BusState {
     // How many list places each owning target holds, so freeing an object that listens to nothing costs a
     // lookup.
     std::unordered_map<uint64_t, int> ownerPlaces;
-    std::map<int, EventSystem::RaiseObserver> raiseObservers;
+    NameCache cache;
+    // Shared so a raise can hold each observer it calls without copying the callback; `raising` is the
+    // stack of the raises in progress (a nested raise pushes above and pops back), kept for its capacity.
+    std::map<int, std::shared_ptr<EventSystem::RaiseObserver>> raiseObservers;
+    std::vector<std::shared_ptr<EventSystem::RaiseObserver>> raising;
     int nextObserver = 0;
 
     EventEntry* Find(std::string_view name) {
+        if (EventEntry* cached = cache.Find(name)) return cached;
         auto it = events.find(name);
-        return it == events.end() ? nullptr : &it->second;
+        if (it == events.end()) return nullptr;
+        cache.Remember(name, &it->second);
+        return &it->second;
     }
     EventEntry& Create(std::string_view name) { return events.try_emplace(std::string(name)).first->second; }
 
     void Append(EventEntry& e, const Listener& l) {
+        e.places[l] = e.listeners.size();
         e.listeners.push_back(l);
+        e.removed.push_back(0);
+        ++e.live;
         if (l.HasOwner()) ++ownerPlaces[OwnerKey(l.Owner())];
     }
     bool RemoveFirst(EventEntry& e, const Listener& l) {
-        auto it = std::find(e.listeners.begin(), e.listeners.end(), l);
-        if (it == e.listeners.end()) return false;
-        if (it->HasOwner()) ReleasePlace(it->Owner());
-        e.listeners.erase(it);
+        auto it = e.places.find(l);
+        if (it == e.places.end()) return false;
+        if (l.HasOwner()) ReleasePlace(l.Owner());
+        e.removed[it->second] = 1;
+        e.places.erase(it);
+        --e.live;
+        e.CloseGapsIfMany();
         return true;
     }
     void ReleasePlace(Engine::ObjectId owner) {
@@ -97,7 +164,14 @@ struct BusState {
                     if (l.HasOwner() && l.Owner() == id) e.pending.push_back({false, l});
                 continue;
             }
-            std::erase_if(e.listeners, [id](const Listener& l) { return l.HasOwner() && l.Owner() == id; });
+            for (std::size_t i = 0; i < e.listeners.size(); ++i) {
+                const Listener& l = e.listeners[i];
+                if (e.removed[i] || !l.HasOwner() || l.Owner() != id) continue;
+                e.removed[i] = 1;
+                e.places.erase(l);
+                --e.live;
+            }
+            e.CloseGapsIfMany();
         }
         ownerPlaces.erase(OwnerKey(id));
     }
@@ -109,7 +183,7 @@ BusState& State() {
 }
 
 bool Contains(const EventEntry& e, const Listener& l) {
-    return std::find(e.listeners.begin(), e.listeners.end(), l) != e.listeners.end();
+    return e.places.contains(l);
 }
 
 // Whether the listener will be in the list once the queued changes are applied: a listener is listed at most
@@ -136,7 +210,7 @@ bool EventSystem::IsEventRegistered(std::string_view eventName) {
 
 bool EventSystem::HasEventListeners(std::string_view eventName) {
     const EventEntry* e = State().Find(eventName);
-    return e && !e->listeners.empty();
+    return e && e->live > 0;
 }
 
 bool EventSystem::RegisterEventListener(std::string_view eventName, const Listener& callback,
@@ -193,11 +267,21 @@ bool EventSystem::UnRegisterEventListener(std::string_view eventName, const List
 void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args) {
     BusState& s = State();
     if (!s.raiseObservers.empty()) {
-        auto observers = s.raiseObservers;
-        for (auto& [token, observer] : observers) observer(eventName);
+        const std::size_t base = s.raising.size();
+        for (auto& [token, observer] : s.raiseObservers) s.raising.push_back(observer);
+        const std::size_t end = s.raising.size();
+        struct Pop {
+            std::vector<std::shared_ptr<RaiseObserver>>& stack;
+            std::size_t base;
+            ~Pop() { stack.resize(base); }
+        } pop{s.raising, base};
+        for (std::size_t i = base; i < end; ++i) {
+            const std::shared_ptr<RaiseObserver> observer = s.raising[i];
+            (*observer)(eventName);
+        }
     }
     EventEntry* found = s.Find(eventName);
-    if (!found || found->listeners.empty()) return;
+    if (!found || found->live == 0) return;
     EventEntry& e = *found;
     if (e.inProgress)
         throw std::invalid_argument("event '" + std::string(eventName) + "' raised inside its own dispatch");
@@ -206,6 +290,7 @@ void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args)
     // The list is not changed while its own dispatch runs (changes are queued), so indexing it is safe; the
     // length is read again each time all the same.
     for (std::size_t i = 0; i < e.listeners.size(); ++i) {
+        if (e.removed[i]) continue;
         const Listener& listener = e.listeners[i];
         if (!listener.IsTargetAlive()) continue;
         try {
@@ -235,7 +320,7 @@ void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args)
 int EventSystem::AddRaiseObserver(RaiseObserver observer) {
     BusState& s = State();
     int token = ++s.nextObserver;
-    s.raiseObservers[token] = std::move(observer);
+    s.raiseObservers[token] = std::make_shared<RaiseObserver>(std::move(observer));
     return token;
 }
 

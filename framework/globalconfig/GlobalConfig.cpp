@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -178,16 +179,24 @@ void GlobalConfig::ReadSavedFile() {
     State& s = S();
     std::string file = ConfigSaveFile();
     std::string text;
-    if (!FileStorage::FileExists(file) || !FileStorage::ReadString(file, text)) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(FileStorage::GetTargetPath(file), ec)) return;
+    if (!FileStorage::ReadString(file, text)) {
+        FileStorage::SetAsideDamaged(file, "cannot be read");
+        return;
+    }
 
+    int record = 0;
     for (const std::string& piece : Split(text, kConfigSeparator)) {
         if (piece.empty()) continue;
+        ++record;
         std::vector<std::string> fields = Split(piece, kConfigMemberSeparator);
         std::shared_ptr<ConfigEntryBase> loaded = fields.size() >= 3 ? MakeEntry(fields[1]) : nullptr;
         if (!loaded || !loaded->FromText(fields[2])) {
-            // A damaged file is dropped; the records before the fault stay applied and the next save writes a
-            // fresh one.
-            FileStorage::DeleteFile(file);
+            // The records before the fault stay applied; the file is kept aside for the ones after it and the
+            // next save writes a fresh one.
+            FileStorage::SetAsideDamaged(
+                file, "record " + std::to_string(record) + " is damaged; the records before it apply");
             return;
         }
         const std::string& name = fields[0];

@@ -40,7 +40,7 @@ std::string RestAfter(const std::string& line, int words) {
 
 CommandScriptRunner::CommandScriptRunner() {
     raiseObserver_ = Events::EventSystem::AddRaiseObserver([this](std::string_view name) {
-        auto it = firstRaised_.find(std::string(name));
+        auto it = firstRaised_.find(name);
         if (it != firstRaised_.end() && it->second < 0) it->second = Engine::Time::frameCount();
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +47,12 @@ private:
     bool Due(const Line& line, int frame) const;
 
     std::vector<Line> pending_;
-    std::unordered_map<std::string, int> firstRaised_;
+    // Looked up by the raised name's view, so a raise builds no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> firstRaised_;
     int raiseObserver_ = 0;
 };
 

@@ -41,6 +41,10 @@ void FileStorage::Init() {
     // Errors here escape on purpose: the start-up sequence reports the hook, and later calls fail one by one.
     fs::create_directories(Root(StorageType::Persistent));
     fs::create_directories(Root(StorageType::Temporary));
+    // A save cut short by a kill leaves its temporary sibling behind; the real file is whole either way.
+    if (int removed = Engine::AtomicFile::RemoveLeftovers(Engine::Storage::PersistentRoot()); removed > 0)
+        Engine::EngineLog::Info("[FileStorage] removed " + std::to_string(removed) +
+                                " temporary file(s) left by an interrupted save");
     Engine::Storage::InstallFlushHost();
 }
 
@@ -139,7 +143,8 @@ bool FileStorage::ReadContent(const std::string& filename, std::string& out, Sto
     out.clear();
     try {
         fs::path path = GetTargetPath(filename, storageType);
-        if (!fs::exists(path)) return false;
+        // Missing, or a folder where the file belongs: the caller decides what that means for its save.
+        if (!fs::exists(path) || fs::is_directory(path)) return false;
         std::string error;
         if (Engine::AtomicFile::Read(path, out, &error)) return true;
         LogFailure("read failed: " + error);

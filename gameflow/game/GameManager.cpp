@@ -1,5 +1,10 @@
 #include "gameflow/game/GameManager.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticResets.h"
@@ -95,12 +100,20 @@ void GameManager::Awake() {
     isInstance_ = true;
     Engine::Object::DontDestroyOnLoad(gameObject());
 
-    bool flag = false;
-    if (FileStorage::FileExists(firstLaunchKey) && FileStorage::ReadBool(firstLaunchKey, flag)) {
-        s.isFirstLaunch = flag;
-    } else {
+    // Only a missing flag is a first launch: a damaged one must not put the one-time defaults over the
+    // player's settings. It is set aside and written again below as not-first.
+    std::error_code ec;
+    if (!std::filesystem::exists(FileStorage::GetTargetPath(firstLaunchKey), ec)) {
         s.isFirstLaunch = true;
         Player::OverrideLastLocationFragment(playerStartingTile);
+    } else {
+        std::vector<uint8_t> bytes;
+        if (FileStorage::ReadBytes(firstLaunchKey, bytes) && bytes.size() == 1 && bytes[0] <= 1) {
+            s.isFirstLaunch = bytes[0] != 0;
+        } else {
+            FileStorage::SetAsideDamaged(firstLaunchKey, "not a one-byte flag");
+            s.isFirstLaunch = false;
+        }
     }
 
     // The defaults are saved (and waited for) before the flag says they were: a launch cut short in

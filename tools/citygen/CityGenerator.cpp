@@ -391,14 +391,6 @@ private:
                                {"components", Json::array({Json{{"type", "Light"},
                                                                 {"color", Json::array({1, 0.96, 0.88, 1})},
                                                                 {"intensity", 1.1}}})}});
-        // What the console may spawn here.
-        Json spawnable = Json::array({Json{{"name", "Helicopter"}, {"prefabAsset", "Helicopter"}}});
-        for (const Population* p : {&L_.cars, &L_.pedestrians})
-            for (const std::string& t : p->templates)
-                spawnable.push_back(Json{{"name", t}, {"prefabAsset", t}});
-        objects.push_back(Json{{"name", "Objects"},
-                               {"components", Json::array({Json{{"type", "ObjectDictionary"},
-                                                                {"preDefinedObjects", spawnable}}})}});
         // The streets' traffic and walkers around the player.
         objects.push_back(Json{{"name", "Traffic"},
                                {"components", Json::array({Json{{"type", "CarManager"},
@@ -541,9 +533,11 @@ private:
                          row("Money", "MoneyPickup", 4, 20, 100), row("Grenade", "GrenadePickup", 1, 1, 2),
                          row("Nothing", nullptr, 3, 0, 0)});
         Json names = Json::array();
-        for (const char* n :
-             {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank", "Grenade"})
+        for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
+                              "Grenade", "Helicopter"})
             names.push_back(Json{{"name", n}, {"prefabAsset", n}});
+        for (const Population* p : {&L_.cars, &L_.pedestrians})
+            for (const std::string& t : p->templates) names.push_back(Json{{"name", t}, {"prefabAsset", t}});
         objects.push_back(Json{
             {"name", "Drops"},
             {"components", Json::array({Json{{"type", "DropManager"}, {"possibleDrops", drops}},

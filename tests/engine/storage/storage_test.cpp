@@ -118,9 +118,9 @@ TEST_P(CorruptPreferences, AreSetAsideAndTheStoreStartsEmpty) {
     WriteRaw(file, GetParam());
     Engine::ScopedLogCapture log;
     PreferenceStore store(file);
-    EXPECT_TRUE(log.Contains("corrupt"));
+    EXPECT_EQ(log.sink().Count("damaged file '" + file.string() + "'"), 1);
     EXPECT_FALSE(store.HasKey("a"));
-    EXPECT_EQ(ReadRaw(dir.path() / "prefs.json.corrupt"), GetParam());
+    EXPECT_EQ(ReadRaw(dir.path() / "prefs.json.damaged-1"), GetParam());
     store.SetInt("a", 1);
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(PreferenceStore(file).GetInt("a"), 1);
@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptPreferences,
                                            std::string("{\"a\": {\"int\": 1.5}}"),
                                            std::string("{\"a\": {\"int\": 99999999999}}"),
                                            std::string("{\"a\": {\"bool\": true}}"),
-                                           std::string("{\"a\": 3}")));
+                                           std::string("{\"a\": 3}"),
+                                           std::string("{\"b\": {\"int\": 1}}\0", 18)));  // one byte too many
 
 TEST(StorageRoots, ComeFromTheEnvironmentUnlessSet) {
     Engine::Storage::ResetRoots();

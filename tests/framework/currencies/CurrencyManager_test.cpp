@@ -219,6 +219,50 @@ TEST_F(CurrencyTest, DamagedOrHostileFilesFallBackToStartingAmounts) {
     EXPECT_EQ(Amount("Short"), 5);
     CurrencyManager::WaitForSave();
     EXPECT_EQ(Raw("savedCurrencies.txt"), "Gems\nMoney\nShort\n");
+    // Neither damaged file was silently replaced: both wait beside the new ones.
+    EXPECT_EQ(Raw("Short.damaged-1"), std::string("\x07\x00", 2));
+    EXPECT_EQ(Raw("savedCurrencies.txt.damaged-1").substr(0, 6), "Money\n");
+}
+
+struct DamagedValue {
+    const char* label;
+    std::string bytes;
+};
+
+class CurrencyDamagedValue : public CurrencyTest, public ::testing::WithParamInterface<DamagedValue> {};
+
+// A value file is exactly four bytes; any other size is damaged, never taken as some other number.
+TEST_P(CurrencyDamagedValue, IsSetAsideLoggedAndTheStartingAmountUsed) {
+    WriteRaw("savedCurrencies.txt", "Money\n");
+    WriteRaw("Money", GetParam().bytes);
+    Engine::ScopedLogCapture log;
+    CurrencyManager::Init();
+    CurrencyManager::RegisterCurrency("Money", 3000);
+    EXPECT_EQ(Amount("Money"), 3000);
+    EXPECT_EQ(log.sink().Count("damaged file '" + Path("Money").string() + "'"), 1);
+    EXPECT_EQ(Raw("Money.damaged-1"), GetParam().bytes);
+    CurrencyManager::WaitForSave();
+    EXPECT_EQ(Raw("Money"), std::string("\xb8\x0b\x00\x00", 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CurrencyDamagedValue,
+                         ::testing::Values(DamagedValue{"Empty", ""},
+                                           DamagedValue{"ThreeRandomBytes", "\x3f\xa1\x5e"},
+                                           DamagedValue{"FiveBytes", std::string("\xbe\x0b\x00\x00\x00", 5)},
+                                           DamagedValue{"RandomText", "Re: 1697051218 and more"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CurrencyTest, RegistrationKeepsAnIntactAmountTheDamagedListLost) {
+    WriteRaw("savedCurrencies.txt", "\x8d\xf1\x07");
+    WriteRaw("Money", std::string("\xbe\x0b\x00\x00", 4));  // 3006
+    Engine::ScopedLogCapture log;
+    CurrencyManager::Init();
+    CurrencyManager::RegisterCurrency("Money", 3000);
+    EXPECT_EQ(Amount("Money"), 3006);
+    EXPECT_TRUE(log.Contains("damaged file '" + Path("savedCurrencies.txt").string() + "'"));
+    CurrencyManager::WaitForSave();
+    EXPECT_EQ(Raw("Money"), std::string("\xbe\x0b\x00\x00", 4));
+    EXPECT_EQ(Raw("savedCurrencies.txt"), "Money\n");  // the list is whole again
 }
 
 TEST_F(CurrencyTest, NamesThatAreNotPlainFileNamesAreRefused) {

@@ -251,10 +251,18 @@ struct DamagedFile {
 
 class GlobalConfigDamagedFile : public GlobalConfigTest, public ::testing::WithParamInterface<DamagedFile> {};
 
-TEST_P(GlobalConfigDamagedFile, IsDroppedAfterTheRecordsBeforeTheFault) {
+TEST_P(GlobalConfigDamagedFile, IsSetAsideAfterTheRecordsBeforeTheFault) {
     WriteFile(GetParam().text);
+    Engine::ScopedLogCapture log;
     GlobalConfig::Init();
     EXPECT_FALSE(fs::exists(File()));
+    // Kept whole beside itself for the records after the fault, and said so.
+    fs::path aside = File();
+    aside += ".damaged-1";
+    ASSERT_TRUE(fs::is_regular_file(aside));
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), GetParam().text);
+    EXPECT_EQ(log.sink().Count("damaged file '" + File().string() + "'"), 1);
     EXPECT_EQ(GlobalConfig::Get<float>("A", 9.0f)->value, GetParam().firstApplied ? 1.0f : 9.0f);
     EXPECT_EQ(GlobalConfig::Get<float>("B", 9.0f)->value, 9.0f);
     // The next save writes a fresh file.

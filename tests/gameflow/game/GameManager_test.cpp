@@ -110,12 +110,29 @@ TEST_F(GameManagerTest, LaterLaunchesKeepWhatThePlayerChoseAndWhatTheyHave) {
     EXPECT_EQ(Money(), 1234);
 }
 
-TEST_F(GameManagerTest, AnUnreadableFlagFileMeansAFirstLaunch) {
-    std::filesystem::create_directories(dir.path() / "KeltraFiles");
-    std::ofstream(dir.path() / "KeltraFiles" / GameManager::firstLaunchKey, std::ios::binary);  // empty
-    Engine::ScopedLogCapture quiet;
+// Only a missing flag is a first launch: a damaged one must not put the one-time defaults over the saved
+// settings. It is set aside, logged and written again as not-first.
+TEST_F(GameManagerTest, ADamagedFlagFileIsSetAsideAndNotAFirstLaunch) {
     Launch();
-    EXPECT_TRUE(GameManager::IsFirstLaunch());
+    GlobalConfig::Set<float>("SoundManager.SfxVolume", 0.5f);
+    GlobalConfig::SaveConfigs();
+    const std::filesystem::path flag = dir.path() / "KeltraFiles" / GameManager::firstLaunchKey;
+    for (const std::string& bytes :
+         {std::string(), std::string("\x07"), std::string("\x00\x00", 2), std::string("\x8d\xf1\x07\x3e")}) {
+        GlobalConfig::WaitForSave();
+        std::filesystem::remove_all(flag.string() + ".damaged-1");
+        std::ofstream(flag, std::ios::binary | std::ios::trunc) << bytes;
+        Engine::ScopedLogCapture log;
+        Relaunch();
+        EXPECT_FALSE(GameManager::IsFirstLaunch()) << bytes.size() << " bytes";
+        EXPECT_FLOAT_EQ(Float("SoundManager.SfxVolume"), 0.5f) << "no one-time defaults over saved settings";
+        EXPECT_EQ(log.sink().Count("damaged file '" + flag.string() + "'"), 1);
+        std::ifstream aside(flag.string() + ".damaged-1", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), bytes);
+        bool first = true;
+        EXPECT_TRUE(FileStorage::ReadBool(GameManager::firstLaunchKey, first));
+        EXPECT_FALSE(first);
+    }
 }
 
 TEST_F(GameManagerTest, ASecondGameManagerRemovesItselfAndChangesNothing) {

@@ -85,6 +85,14 @@ TEST_F(HelicopterFlightTest, StartUpAndShutdownTakeOverFromEachOther) {
     // Starting again while running changes nothing.
     heli->StartUp();
     EXPECT_STREQ(heli->RotorState(), "running");
+    // The rotors turn by frame time x rpm x 6 degrees about their own up axes.
+    Engine::Transform* rotor = heli->rotors[1].Get();
+    const Engine::Quaternion before = rotor->localRotation();
+    const float rpm = heli->currentRotorRpm;
+    Frames(1);
+    EXPECT_NEAR(Engine::Quaternion::Angle(before, rotor->localRotation()), 0.02f * rpm * 6.0f, 0.05f);
+    // The tail rotor spins about the sideways axis.
+    EXPECT_NEAR(std::fabs(Vector3::Dot(rotor->up(), heli->transform()->right())), 1.0f, 1e-3f);
 }
 
 TEST_F(HelicopterFlightTest, LiftCancelsGravityAndAddsTheLiftAxis) {
@@ -224,6 +232,28 @@ TEST_F(HelicopterFlightTest, LeavingInTheAirCutsTheLiftAndItFalls) {
     EXPECT_LT(heli->rigidbody->velocity().y, -4.0f);
     EXPECT_STREQ(heli->RotorState(), "shutting");
     EXPECT_LT(heli->currentRotorRpm, 140.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelicopterFlightTest, ATakenHelicopterLeavesWhateverPlacedIt) {
+    // A map cell places its helicopter as its child and switches its content off when it streams out.
+    Engine::GameObject* cell = Engine::GameObject::Create("Cell");
+    AirVerticalVehicle* heli = Helicopter();
+    heli->transform()->SetParent(cell->transform(), true);
+    Frames(2);
+    SpawnCharacter({-6, 0.05f, 0});
+    heli->Interact();
+    Frames(2);
+    ASSERT_TRUE(heli->isPossessed);
+    EXPECT_EQ(heli->transform()->parent(), nullptr);
+    cell->SetActive(false);
+    Frames(2);
+    EXPECT_TRUE(heli->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(heli->isPossessed);
+    EXPECT_STREQ(heli->RotorState(), "starting");
 }
 
 }  // namespace

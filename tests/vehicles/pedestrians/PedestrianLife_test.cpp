@@ -242,7 +242,7 @@ protected:
         crate->transform()->SetPosition(at);
         crate->AddComponent<Engine::BoxCollider>()->SetSize({1, 1, 1});
         Engine::Rigidbody* body = crate->AddComponent<Engine::Rigidbody>();
-        body->SetMass(60);
+        body->SetMass(400);
         Frames(1);
         body->SetVelocity(velocity);
         return body;
@@ -290,10 +290,9 @@ TEST_F(PedestrianCollisions, ALooseCrateHurtsAsOtherAndASlowOneNotAtAll) {
     ASSERT_FALSE(healths.empty());
     EXPECT_LT(walker->GetHealth(), 100);
     EXPECT_EQ((100 - healths.front()) % 5, 0);
-    if (walker->GetHealth() == 0) {
-        ASSERT_EQ(recorder.seen.size(), 1u);
-        EXPECT_EQ(recorder.seen[0].instigator, "Other");
-    }
+    EXPECT_EQ(walker->GetHealth(), 0);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].instigator, "Other");
 }
 
 // ---- Hiding ----
