@@ -24,6 +24,11 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "vehicles/wheeled/VehicleCommands.h"
+#include "combat/weapons/WeaponCommands.h"
+#include "world/navigation/NavigationCommands.h"
+#include "world/pickups/PickupCommands.h"
+#include "world/props/AutoParenting.h"
 #include "services/achievements/AchievementsAndLeaderboardsSystem.h"
 #include "services/achievements/AchievementsCommands.h"
 #include "services/achievements/GameServices.h"
@@ -121,6 +126,7 @@ void GameSetup::Boot() {
         {"StreamTestScene", "scenes/StreamTestScene.json", {}},
         {"TestPlayground", "scenes/TestPlayground.json", {}},
         {"DriveTest", "scenes/DriveTest.json", {}},
+        {"CombatTest", "scenes/CombatTest.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
@@ -135,6 +141,7 @@ void GameSetup::Boot() {
     Keltra::Units::UnitCommands::Register();
     Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Vehicles::PopulationCommands::Register();
+    Keltra::Weapons::WeaponCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();

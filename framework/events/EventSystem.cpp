@@ -60,7 +60,7 @@ struct EventEntry {
             places[listeners[to]] = to;
             ++to;
         }
-        listeners.resize(to);
+        listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(to), listeners.end());
         removed.assign(to, 0);
     }
 };

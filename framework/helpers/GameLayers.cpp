@@ -21,6 +21,7 @@ constexpr LayerRow kLayers[] = {
     {GameLayers::Clutter, "Clutter"},
     // The walkers' capsules, so cars and walkers can tell them from scenery.
     {GameLayers::Pedestrian, "Pedestrian"},
+    {GameLayers::Player, "Player"},
 };
 }  // namespace
 

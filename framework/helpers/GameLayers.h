@@ -13,6 +13,8 @@ public:
     static constexpr int Foliage = 12;
     static constexpr int Clutter = 13;
     static constexpr int Pedestrian = 14;
+    // The player character's colliders, so the player's own bullets leave them out.
+    static constexpr int Player = 15;
 
     // Names every layer of the table.
     static void Init();

@@ -178,6 +178,23 @@ std::vector<SpriteShape> Sprites() {
         for (int i = 0; i < 4; ++i) knuckles = knuckles || InCircle(x, y, 19 + i * 9.0f, 44, 6);
         return knuckles || InRoundedRect(x, y, 13, 12, 51, 44, 8) || NearSegment(x, y, 10, 30, 20, 22, 5);
     });
+    // Weapon icons of the weapon changer, side views pointing right.
+    icon("pistol", [](float x, float y) {
+        return InRoundedRect(x, y, 10, 36, 54, 46, 2) || InRoundedRect(x, y, 12, 16, 24, 38, 3) ||
+               NearSegment(x, y, 26, 32, 30, 28, 2);
+    });
+    icon("rifle", [](float x, float y) {
+        return InRoundedRect(x, y, 14, 32, 46, 40, 2) || InRoundedRect(x, y, 44, 34, 62, 37, 1) ||
+               InRoundedRect(x, y, 2, 26, 16, 38, 2) || InRoundedRect(x, y, 30, 18, 36, 32, 1);
+    });
+    icon("shotgun", [](float x, float y) {
+        return InRoundedRect(x, y, 14, 32, 34, 40, 2) || InRoundedRect(x, y, 32, 35, 62, 40, 1) ||
+               InRoundedRect(x, y, 38, 29, 52, 34, 1) || InRoundedRect(x, y, 2, 24, 16, 38, 2);
+    });
+    icon("launcher", [](float x, float y) {
+        return InRoundedRect(x, y, 4, 30, 56, 42, 4) || (InCircle(x, y, 58, 36, 6) && x >= 56) ||
+               InRoundedRect(x, y, 22, 18, 28, 30, 1);
+    });
     icon("car", [](float x, float y) {
         const bool body = InRoundedRect(x, y, 6, 18, 58, 34, 5) || InRoundedRect(x, y, 16, 30, 46, 46, 6);
         const bool wheels = InCircle(x, y, 18, 18, 7) || InCircle(x, y, 46, 18, 7);

@@ -405,6 +405,8 @@ private:
                                {"components", Json::array({Json{{"type", "StartEventCaller"},
                                                                 {"eventName", "GameSceneLoaded"},
                                                                 {"stringParameter", "NewCity"}}})}});
+        // The weapon roster of every game scene.
+        objects.push_back(Json{{"name", "WeaponManager"}, {"template", "WeaponManager"}});
         Json distances = Json::array({Json{{"layerName", "StreetProps"}, {"cullingDistance", 160}},
                                       Json{{"layerName", "Foliage"}, {"cullingDistance", 130}},
                                       Json{{"layerName", "Clutter"}, {"cullingDistance", 60}}});
