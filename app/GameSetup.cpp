@@ -43,6 +43,7 @@
 #include "services/statistics/StatisticsCommands.h"
 #include "services/statistics/StatisticsManager.h"
 #include "vehicles/pedestrians/PedestrianCommands.h"
+#include "vehicles/traffic/PopulationCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
 #include "world/direction/DirectionCommands.h"
 #include "world/navigation/NavigationCommands.h"
@@ -139,6 +140,7 @@ void GameSetup::Boot() {
     Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Units::UnitCommands::Register();
     Keltra::Pedestrians::PedestrianCommands::Register();
+    Keltra::Vehicles::PopulationCommands::Register();
     Keltra::Weapons::WeaponCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();

@@ -49,6 +49,20 @@ struct PlacedProp {
     Vec3 at;
 };
 
+// A game template standing in a cell from the start (a parked car), streamed with the cell.
+struct ParkedVehicle {
+    std::string prefab;
+    int cellX = 0, cellY = 0;
+    Vec3 at;  // offset from the cell centre; y is ignored (it stands on the ground)
+    double yaw = 0;
+};
+
+// One street population manager: its wanted count and the templates it spawns.
+struct Population {
+    int target = 0;
+    std::vector<std::string> templates;
+};
+
 struct Layout {
     uint64_t seed = 1;
     int cellMin = -3, cellMax = 3;
@@ -69,6 +83,8 @@ struct Layout {
     std::vector<Site> sites;
     std::vector<PlacedProp> snackMachines;
     PlacedProp ball{0, 0, {}};
+    std::vector<ParkedVehicle> parkedVehicles;
+    Population cars, pedestrians;
 
     // Throws std::runtime_error with the reason when the file is missing or does not describe a city.
     static Layout Load(const std::string& path);

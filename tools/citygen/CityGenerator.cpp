@@ -219,6 +219,12 @@ private:
             c.layers[layer].push_back({key, {centre.x + x, 0, centre.z + z}, yaw});
         };
         add(0, "Street/Ground", 0, 0);
+        for (const ParkedVehicle& v : L_.parkedVehicles)
+            if (v.cellX == i && v.cellY == j) {
+                add(0, v.prefab, v.at.x, v.at.z, v.yaw);
+                c.layers[0].back().position.y = kParkedHeight;
+                c.layers[0].back().cityTemplate = false;
+            }
         const Site* openCell = L_.OpenCell(i, j);
         std::vector<std::pair<Vec3, Vec3>> blocked;  // footprints (min, max) that lot props keep out of
         for (int sx : {-1, 1})
@@ -429,6 +435,16 @@ private:
                                {"components", Json::array({Json{{"type", "Light"},
                                                                 {"color", Json::array({1, 0.96, 0.88, 1})},
                                                                 {"intensity", 1.1}}})}});
+        // The streets' traffic and walkers around the player.
+        objects.push_back(Json{{"name", "Traffic"},
+                               {"components", Json::array({Json{{"type", "CarManager"},
+                                                                {"targetCarCount", L_.cars.target},
+                                                                {"carPrefabArray", L_.cars.templates}}})}});
+        objects.push_back(
+            Json{{"name", "Pedestrians"},
+                 {"components", Json::array({Json{{"type", "PedestrianManager"},
+                                                  {"targetPedestrianCount", L_.pedestrians.target},
+                                                  {"pedestrianPrefabArray", L_.pedestrians.templates}}})}});
         objects.push_back(Json{{"name", "SceneEvents"},
                                {"components", Json::array({Json{{"type", "StartEventCaller"},
                                                                 {"eventName", "GameSceneLoaded"},
@@ -567,6 +583,8 @@ private:
         for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
                               "Grenade", "Helicopter"})
             names.push_back(Json{{"name", n}, {"prefabAsset", n}});
+        for (const Population* p : {&L_.cars, &L_.pedestrians})
+            for (const std::string& t : p->templates) names.push_back(Json{{"name", t}, {"prefabAsset", t}});
         objects.push_back(Json{
             {"name", "Drops"},
             {"components", Json::array({Json{{"type", "DropManager"}, {"possibleDrops", drops}},

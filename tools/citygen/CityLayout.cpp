@@ -95,6 +95,19 @@ Layout Layout::Load(const std::string& path) {
     };
     for (const Json& s : j.at("snackMachines")) L.snackMachines.push_back(prop(s));
     L.ball = prop(j.at("ball"));
+    for (const Json& v : j.at("parkedVehicles"))
+        L.parkedVehicles.push_back(ParkedVehicle{v.at("template"), v.at("cell")[0].get<int>(),
+                                                 v.at("cell")[1].get<int>(), ReadVec(v.at("at")),
+                                                 v.value("yaw", 0.0)});
+    auto population = [](const Json& p) {
+        Population out{p.at("target").get<int>(), p.at("templates").get<std::vector<std::string>>()};
+        if (out.target < 0 || out.templates.empty())
+            throw std::runtime_error("population: a target of 0 or more and at least one template");
+        return out;
+    };
+    const Json& pop = j.at("population");
+    L.cars = population(pop.at("cars"));
+    L.pedestrians = population(pop.at("pedestrians"));
     return L;
 }
 
