@@ -34,6 +34,8 @@ inline const char* Name(Scene s) {
 // A booted game in a fresh data folder; the runtime is current while it lives.
 class Game {
 public:
+    static constexpr int kSettleFrames = 1200;
+
     explicit Game(Scene scene)
         : data_(std::filesystem::temp_directory_path() / ("tolvaran_frame_" + Unique())) {
         std::filesystem::remove_all(data_);
@@ -48,14 +50,15 @@ public:
         }
         Tolvaran::GameSetup({true, data_.string(), false}).Boot();
         if (scene == Scene::Menu) {
-            runtime_->RunFrames(300);
+            runtime_->RunFrames(kSettleFrames);
             ready_ = true;
             return;
         }
         ready_ = runtime_->RunUntil([] { return Player::currentCharacter.Get() != nullptr; }, 3000);
         if (ready_ && scene == Scene::YardCrowd) ready_ = SpawnCrowd();
-        // Past the landing, the first animator transitions and every buffer's first growth.
-        runtime_->RunFrames(300);
+        // Past the landing, the first animator transitions, every buffer's first growth and the start-up
+        // timers (the game services send what is unconfirmed 10 s after start, then save).
+        runtime_->RunFrames(kSettleFrames);
     }
     ~Game() {
         runtime_.reset();
