@@ -190,6 +190,7 @@ TEST_F(CityTest, DropRowsAndDictionaryNamesResolve) {
                 }
         }
     EXPECT_EQ(rows, 5);
-    EXPECT_EQ(names, 7);
+    // The drops and the helicopter, then the three cars and the three walkers of the street population.
+    EXPECT_EQ(names, 13);
     Frames(1);
 }
