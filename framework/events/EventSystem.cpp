@@ -60,7 +60,8 @@ struct EventEntry {
             places[listeners[to]] = to;
             ++to;
         }
-        listeners.resize(to);
+        // Shrinking by erase: a listener has no public default, which resize would need.
+        listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(to), listeners.end());
         removed.assign(to, 0);
     }
 };
