@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "combat/weapons/WeaponCommands.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
 #include "engine/storage/Storage.h"
@@ -24,11 +25,6 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
-#include "vehicles/wheeled/VehicleCommands.h"
-#include "combat/weapons/WeaponCommands.h"
-#include "world/navigation/NavigationCommands.h"
-#include "world/pickups/PickupCommands.h"
-#include "world/props/AutoParenting.h"
 #include "services/achievements/AchievementsAndLeaderboardsSystem.h"
 #include "services/achievements/AchievementsCommands.h"
 #include "services/achievements/GameServices.h"

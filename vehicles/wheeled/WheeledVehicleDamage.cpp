@@ -33,13 +33,13 @@ float ConfigSeconds(const char* key, float fallback) {
     auto entry = GlobalConfigs::GlobalConfig::Get<float>(key, fallback);
     return entry ? entry->value : fallback;
 }
-void SetColors(Engine::MeshRenderer* renderer, const Engine::Color& base, const Engine::Color* spec) {
+void SetColors(Engine::MeshRenderer* renderer, const Engine::Color& base, const Engine::Color* specular) {
     if (!renderer) return;
     // Each renderer's own block: a wreck never darkens another car of the same template.
     Engine::MaterialPropertyBlock block;
     renderer->GetPropertyBlock(block);
     block.SetColor(BaseColorId(), base);
-    if (spec) block.SetColor(SpecColorId(), *spec);
+    if (specular) block.SetColor(SpecColorId(), *specular);
     renderer->SetPropertyBlock(block);
 }
 }  // namespace
@@ -137,8 +137,8 @@ std::string WheeledVehicle::DamageState() const {
 void WheeledVehicle::SetDestroyedLook(bool destroyed) {
     const float c = destroyed ? 0.0f : 1.0f;
     const Engine::Color base{c, c, c, 1.0f};
-    const Engine::Color spec = destroyed ? Engine::Color{0.0f, 0.0f, 0.0f, 0.0f} : baseSpecColor;
-    for (auto& mesh : meshes) SetColors(mesh.Get(), base, &spec);
+    const Engine::Color specular = destroyed ? Engine::Color{0.0f, 0.0f, 0.0f, 0.0f} : baseSpecColor;
+    for (auto& mesh : meshes) SetColors(mesh.Get(), base, &specular);
     for (VehicleWheelController& wheel : wheelControllers) SetColors(wheel.mesh.Get(), base, nullptr);
 }
 

@@ -285,13 +285,13 @@ TEST_F(DamageTest, WreckIsBlackThroughItsOwnRenderers) {
     car->Kill("Player", "Other");
     Frames(5);
     const int base = Engine::MaterialPropertyBlock::PropertyToID("_BaseColor");
-    const int spec = Engine::MaterialPropertyBlock::PropertyToID("_SpecColor");
+    const int specular = Engine::MaterialPropertyBlock::PropertyToID("_SpecColor");
     ASSERT_FALSE(car->meshes.empty());
     for (auto& mesh : car->meshes) {
         Engine::MaterialPropertyBlock block;
         mesh->GetPropertyBlock(block);
         EXPECT_EQ(block.GetColor(base), (Engine::Color{0, 0, 0, 1}));
-        EXPECT_EQ(block.GetColor(spec), (Engine::Color{0, 0, 0, 0}));
+        EXPECT_EQ(block.GetColor(specular), (Engine::Color{0, 0, 0, 0}));
         EXPECT_EQ(mesh->DrawColor(), (Engine::Color{0, 0, 0, 1}));
     }
     for (auto& wheel : car->wheelControllers) {
@@ -309,7 +309,7 @@ TEST_F(DamageTest, WreckIsBlackThroughItsOwnRenderers) {
     for (auto& mesh : car->meshes) {
         Engine::MaterialPropertyBlock block;
         mesh->GetPropertyBlock(block);
-        EXPECT_EQ(block.GetColor(spec), car->baseSpecColor);
+        EXPECT_EQ(block.GetColor(specular), car->baseSpecColor);
         EXPECT_EQ(mesh->DrawColor(), mesh->material.color);
     }
 }
