@@ -21,7 +21,7 @@ status=0
 for target in scene preferences config_records console_line script_lines; do
   echo "== ${target}_fuzz for ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-      "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+      "build/fuzz/tests/fuzz/${target}_fuzz" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/${target}-" "$work/$target" \
       >"build/fuzz/${target}.log" 2>&1; then
     echo "${target}_fuzz failed:"
