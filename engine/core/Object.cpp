@@ -15,9 +15,11 @@ struct SlotTable {
     std::map<int, Object::FreedObserver> observers;
     int nextObserver = 0;
 };
+// Never destroyed: handles held by other statics (shared weapon records, registries) are still read while the
+// process's static objects are torn down, in an order no file controls.
 SlotTable& Slots() {
-    static SlotTable table;
-    return table;
+    static SlotTable* table = new SlotTable;
+    return *table;
 }
 }  // namespace
 
