@@ -6,7 +6,7 @@ pkgs=(cmake ninja-build g++ pkg-config clang-format
       libimgui-dev libstb-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
       xvfb xauth libgl1-mesa-dri
-      clang)
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
