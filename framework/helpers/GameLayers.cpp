@@ -22,6 +22,7 @@ constexpr LayerRow kLayers[] = {
     // The walkers' capsules, so cars and walkers can tell them from scenery.
     {GameLayers::Pedestrian, "Pedestrian"},
     {GameLayers::Player, "Player"},
+    {GameLayers::Character, "Character"},
 };
 }  // namespace
 

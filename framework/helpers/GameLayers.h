@@ -15,6 +15,8 @@ public:
     static constexpr int Pedestrian = 14;
     // The player character's colliders, so the player's own bullets leave them out.
     static constexpr int Player = 15;
+    // Police and enemies: armed people the player aims at, apart from walkers.
+    static constexpr int Character = 16;
 
     // Names every layer of the table.
     static void Init();
