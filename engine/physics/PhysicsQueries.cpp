@@ -1,5 +1,6 @@
 // Rays, sphere sweeps and overlaps against the world, through the filter of layers, triggers and ignored
 // hierarchies.
+#include "engine/core/FrameProfiler.h"
 #include "engine/physics/PhysicsWorldInternal.h"
 
 namespace Engine {
@@ -162,6 +163,7 @@ struct PhysicsWorld::OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                            RaycastHit* hit, const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("rays", 1);
     Flush();
     const Vector3 d = direction.normalized();
     const float length = QueryLength(maxDistance);
@@ -174,6 +176,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
 
 void PhysicsWorld::CollectRayHits(const Vector3& origin, const Vector3& direction, float maxDistance,
                                   const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("rays", 1);
     Flush();
     scratchHits_.clear();
     ++queryStamp_;
@@ -236,6 +239,7 @@ void PhysicsWorld::Overlap(btCollisionShape* shape, const Vector3& center, const
 
 const std::vector<Collider*>& PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
                                                           const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("sphereOverlaps", 1);
     Flush();
     scratchColliders_.clear();
     ++queryStamp_;
@@ -247,6 +251,7 @@ const std::vector<Collider*>& PhysicsWorld::OverlapSphere(const Vector3& center,
 const std::vector<Collider*>& PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                                        const Quaternion& orientation,
                                                        const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("boxOverlaps", 1);
     Flush();
     scratchColliders_.clear();
     ++queryStamp_;
