@@ -251,6 +251,18 @@ TEST_F(CombatLogicTest, ATapFixesALiveTargetAndATapOnNothingLowers) {
     EXPECT_EQ(log.targets.back(), nullptr);
 }
 
+TEST_F(CombatLogicTest, TheShootButtonsOwnClickIsNoTapOnTheView) {
+    Select("Pistol");
+    Raise(GameEvent::ShootPressed);
+    ASSERT_TRUE(combat->isAiming);
+    // The mouse's press and lift reach the tap picker before the shoot action hears the release.
+    Keltra::Events::EventSystem::CallEvent(GameEvent::ClickOnScreen, ClickedOnScreenEventArgs({}, nullptr));
+    EXPECT_TRUE(combat->isAiming);
+    Raise(GameEvent::ShootReleased);
+    Keltra::Events::EventSystem::CallEvent(GameEvent::ClickOnScreen, ClickedOnScreenEventArgs({}, nullptr));
+    EXPECT_FALSE(combat->isAiming) << "a tap with the button up lowers";
+}
+
 TEST_F(CombatLogicTest, TapsThatPickNothingUsable) {
     struct Case {
         const char* what;
@@ -381,6 +393,8 @@ TEST_F(CombatLogicTest, ACutReloadLeavesTheFlagClearAndAimingPossible) {
         Raise(GameEvent::ReloadPressed);
         ASSERT_TRUE(CombatLogic::IsReloading());
         ASSERT_TRUE(combat->isAiming) << "a reload raises the gun";
+        // Short, so a finishing frame that reloaded the wrong weapon would show.
+        Keltra::Weapons::WeaponManager::GetWeapon("Rifle")->ammoInMagazine = 5;
         switch (cut) {
             case Cut::Car:
                 character->Unpossessed();
@@ -394,11 +408,11 @@ TEST_F(CombatLogicTest, ACutReloadLeavesTheFlagClearAndAimingPossible) {
         }
         EXPECT_FALSE(CombatLogic::IsReloading()) << static_cast<int>(cut);
         EXPECT_FALSE(PlayerCombatLink::IsReloading());
-        const int rifleMagazine = Keltra::Weapons::WeaponManager::GetWeapon("Rifle")->ammoInMagazine;
         RunSeconds(2.0);
         EXPECT_EQ(Keltra::Weapons::WeaponManager::GetWeapon("Pistol")->ammoInMagazine, 1)
             << "a cancelled reload loads nothing";
-        EXPECT_EQ(Keltra::Weapons::WeaponManager::GetWeapon("Rifle")->ammoInMagazine, rifleMagazine);
+        EXPECT_EQ(Keltra::Weapons::WeaponManager::GetWeapon("Rifle")->ammoInMagazine, 5)
+            << "the old reload's frame loads no other weapon";
         if (cut == Cut::Disable) combat->SetEnabled(true);
         if (cut == Cut::Car)
             Keltra::Events::EventSystem::CallEvent(GameEvent::PossessControllable,
