@@ -14,3 +14,12 @@ add_test(NAME e2e.combat_logic_aims_fires_reloads_and_throws
                  "-DCOUNT=1:raised HumanKilled"
                  -P ${CMAKE_CURRENT_LIST_DIR}/../run_and_expect.cmake)
 set_tests_properties(e2e.combat_logic_aims_fires_reloads_and_throws PROPERTIES LABELS e2e TIMEOUT 200)
+
+# A tap on the 3D view picks through the game UI's tap picker: the walker tapped is fixed against auto-aim's
+# choice, and a tap on the sky drops it and lowers the gun.
+add_test(NAME e2e.combat_tap_fixes_a_target_and_a_tap_on_the_sky_lowers
+         COMMAND ${CMAKE_COMMAND} -DBIN=${TOLVARAN_BIN} -DDATA_DIR=${CMAKE_CURRENT_BINARY_DIR}/data-combat-tap
+                 "-DARGS=--headless;--trace-events;--frames;1500;--data-dir;${CMAKE_CURRENT_BINARY_DIR}/data-combat-tap;--script;${CMAKE_CURRENT_LIST_DIR}/../combat_tap_script.txt"
+                 "-DEXPECT=raised ClickOnScreen;raised AimingTargetChanged;raised AimingStateChanged;combat.target = TurretWalker;combat.aiming = yes;combat.target = TurretWalker;raised ClickOnScreen;raised AimingTargetChanged;raised AimingStateChanged;combat.target = none;combat.aiming = no"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/../run_and_expect.cmake)
+set_tests_properties(e2e.combat_tap_fixes_a_target_and_a_tap_on_the_sky_lowers PROPERTIES LABELS e2e TIMEOUT 200)
