@@ -37,6 +37,29 @@ TEST_F(CombatLogicTest, TheCharacterTemplateCarriesTheArmRigAndTheHooks) {
     EXPECT_FALSE(PlayerCombatLink::IsReloading());
 }
 
+TEST_F(CombatLogicTest, AimingPutsTheLeftHandOnTheWeaponsTarget) {
+    Select("Pistol");
+    const auto pistol = Current();
+    ASSERT_TRUE(pistol->leftHandIKTarget);
+    EXPECT_EQ(combat->leftHandIK->target.Get(), pistol->leftHandIKTarget.Get());
+    Engine::Transform* hand = combat->leftHandIK->tip.Get();
+    const auto gap = [&] {
+        return Engine::Vector3::Distance(hand->position(), pistol->leftHandIKTarget->position());
+    };
+    Frames(2);
+    const float lowered = gap();
+    Raise(GameEvent::AimWeapon);
+    Frames(2);
+    const float aimed = gap();
+    EXPECT_LT(aimed, lowered - 0.05f) << "the arm reaches for the gun";
+    Raise(GameEvent::SprintPressed);
+    Frames(2);
+    EXPECT_NEAR(gap(), lowered, 1e-3f) << "and hangs again when the gun goes down";
+    Select("Rifle");
+    EXPECT_EQ(combat->leftHandIK->target.Get(), Current()->leftHandIKTarget.Get())
+        << "a new weapon, a new grip";
+}
+
 TEST_F(CombatLogicTest, TheFirstPressRaisesTheGunTheSecondFiresAndReleaseStops) {
     EventLog log;
     Select("Pistol");
