@@ -16,7 +16,7 @@ if(TOLVARAN_BENCH)
   add_test(NAME e2e.population_bench_short
            COMMAND ${CMAKE_COMMAND} -DBIN=$<TARGET_FILE:population_bench>
                    "-DARGS=--short"
-                   "-DEXPECT=BM_CityFrame/cars:0/peds:0;median_ms=;allocs_per_frame=;BM_CityFrame/cars:10/peds:30;median_ms=;allocs_per_frame="
+                   "-DEXPECT=BM_CityFrame/cars:0/peds:0;allocs_per_frame=;median_ms=;physics_ms=;BM_CityFrame/cars:10/peds:30;allocs_per_frame=;median_ms=;physics_ms="
                    -P ${CMAKE_CURRENT_LIST_DIR}/../run_and_expect.cmake)
   set_tests_properties(e2e.population_bench_short PROPERTIES LABELS e2e TIMEOUT 900)
 endif()
