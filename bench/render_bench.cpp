@@ -22,6 +22,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
@@ -172,6 +173,8 @@ void BM_RenderCity(benchmark::State& state) {
         return;
     }
     RenderSystem& rs = city.renderer();
+    // "High": full-size drawing and a 1024-texel shadow map.
+    QualitySettings::SetQualityLevel(2);
     rs.shadows = shadows;
     rs.instancing = instancing;
     for (int i = 0; i < 10; ++i) city.runtime().Tick();
@@ -194,6 +197,8 @@ void BM_RenderCity(benchmark::State& state) {
     state.counters["draw_calls"] = rs.stats().drawCalls;
     state.counters["drawn"] = rs.stats().renderersDrawn;
     state.counters["shadow_calls"] = rs.stats().shadowDrawCalls;
+    state.counters["shadow_casters"] = rs.stats().shadowCasters;
+    state.counters["shadow_texels"] = shadows ? QualitySettings::shadowMapSize() : 0;
     rs.shadows = true;
     rs.instancing = true;
 }
@@ -203,6 +208,7 @@ BENCHMARK(BM_RenderCity)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

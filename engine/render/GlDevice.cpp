@@ -490,16 +490,22 @@ void GlDevice::BeginShadows(const Matrix4x4& lightViewProjection, int size) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    // Both faces cast, so open meshes (a ground plane, a sign) still throw shadows; the slope offset keeps
-    // lit faces from shadowing themselves.
-    glDisable(GL_CULL_FACE);
+    // The faces toward the sun cast (half the fill of both); the slope offset keeps them from shadowing
+    // themselves.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    frontFaceFlipped_ = false;
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
 }
 
-int GlDevice::DrawShadowBatch(const std::shared_ptr<Mesh>& mesh, int first, int count, bool instanced) {
+int GlDevice::DrawShadowBatch(const std::shared_ptr<Mesh>& mesh, int first, int count, bool instanced,
+                              bool mirrored) {
     if (!mesh || mesh->triangles().empty() || count <= 0) return 0;
-    return Submit(*Upload(mesh), first, count, instanced);
+    GpuMesh* g = Upload(mesh);
+    SetMirrored(mirrored);
+    return Submit(*g, first, count, instanced);
 }
 
 void GlDevice::BeginIds(const Matrix4x4& viewProjection) {

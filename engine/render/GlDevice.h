@@ -76,7 +76,8 @@ public:
 
     // The sun's depth pass into a square shadow map of `size` texels (made or resized here).
     void BeginShadows(const Matrix4x4& lightViewProjection, int size);
-    int DrawShadowBatch(const std::shared_ptr<Mesh>& mesh, int first, int count, bool instanced);
+    int DrawShadowBatch(const std::shared_ptr<Mesh>& mesh, int first, int count, bool instanced,
+                        bool mirrored);
     int shadowMapSize() const { return shadowSize_; }
 
     // The id pass of probes: each instance's colour written unlit and unblended into the bound target.

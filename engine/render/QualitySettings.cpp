@@ -15,9 +15,9 @@ int& Level() {
 const std::vector<QualityLevel>& QualitySettings::levels() {
     static const std::vector<QualityLevel> table = {
         {"Low", 0.5f, 0.25f, 0, 0.0f},
-        {"Medium", 0.75f, 0.5f, 1024, 40.0f},
-        {"High", 1.0f, 0.75f, 2048, 60.0f},
-        {"Ultra", 1.0f, 1.0f, 2048, 90.0f},
+        {"Medium", 0.75f, 0.5f, 512, 40.0f},
+        {"High", 1.0f, 0.75f, 1024, 60.0f},
+        {"Ultra", 1.0f, 1.0f, 2048, 80.0f},
     };
     return table;
 }

@@ -126,7 +126,8 @@ bool RenderSystem::DrawShadows(const Camera& camera, const Light& light, Matrix4
     device_->SetInstances(instances_->list);
     device_->BeginShadows(lightViewProjection, size);
     for (const Batch& b : batches_)
-        stats_.shadowDrawCalls += device_->DrawShadowBatch(*b.head->mesh, b.first, b.count, instancing);
+        stats_.shadowDrawCalls +=
+            device_->DrawShadowBatch(*b.head->mesh, b.first, b.count, instancing, b.mirrored);
     return true;
 }
 
