@@ -18,6 +18,7 @@
 #include "engine/render/RenderBatch.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
+#include "engine/render/VisibilityIndex.h"
 #include "engine/render/Window.h"
 
 namespace Engine {
@@ -62,7 +63,9 @@ std::vector<Camera*> DrawOrder(const std::vector<Camera*>& cameras, bool offscre
 }  // namespace
 
 RenderSystem::RenderSystem()
-    : targets_(std::make_unique<Targets>()), instances_(std::make_unique<Instances>()) {
+    : targets_(std::make_unique<Targets>()),
+      index_(std::make_unique<VisibilityIndex>()),
+      instances_(std::make_unique<Instances>()) {
 #ifdef TOLVARAN_RELEASE
     drawDebugLines = false;
 #endif
@@ -108,6 +111,7 @@ void RenderSystem::Register(MeshRenderer* r) {
     if (r->registryIndex_ >= 0) return;
     r->registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(r);
+    index_->Add(r);
 }
 
 void RenderSystem::Unregister(MeshRenderer* r) {
@@ -117,6 +121,7 @@ void RenderSystem::Unregister(MeshRenderer* r) {
     renderers_[i]->registryIndex_ = i;
     renderers_.pop_back();
     r->registryIndex_ = -1;
+    index_->Remove(r);
 }
 
 // ---- context ----
@@ -178,18 +183,60 @@ int RenderSystem::OutputHeight() const {
 
 // ---- culling ----
 
-bool RenderSystem::Culled(const Item& item, const Camera& camera, const Matrix4x4& viewProjection) const {
-    if (!camera.IsLayerVisible(item.layer)) return true;
-    const float distance = camera.layerCullDistances[item.layer];
-    if (distance > 0) {
-        const Vector3 forward = camera.transform()->forward();
-        const Vector3 e = item.bounds.extents;
-        const float nearest =
-            Vector3::Dot(item.bounds.center - camera.transform()->position(), forward) -
-            (std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z);
-        if (nearest > distance) return true;
+namespace {
+
+// What a camera's culling keeps out, worked out once per camera.
+struct CameraCull {
+    const Camera& camera;
+    Vector3 position, forward;
+    bool frustum;
+    std::array<Plane, 6> planes;
+    CameraCull(const Camera& c, const Matrix4x4& viewProjection, bool useFrustum)
+        : camera(c),
+          position(c.transform()->position()),
+          forward(c.transform()->forward()),
+          frustum(useFrustum),
+          planes(FrustumPlanes(viewProjection)) {}
+
+    bool Culled(const Bounds& bounds, int layer) const {
+        if (!camera.IsLayerVisible(layer)) return true;
+        const float distance = camera.layerCullDistances[layer];
+        if (distance > 0) {
+            const Vector3 e = bounds.extents;
+            const float nearest =
+                Vector3::Dot(bounds.center - position, forward) -
+                (std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z);
+            if (nearest > distance) return true;
+        }
+        return frustum && OutsideFrustum(planes, bounds);
     }
-    return frustumCulling && OutsideFrustum(FrustumPlanes(viewProjection), item.bounds);
+};
+
+// The world box around a view volume: its eight corners through the inverse view-projection. False when the
+// volume has no finite box (then every renderer is a candidate).
+bool ViewBox(const Matrix4x4& viewProjection, Vector3& lo, Vector3& hi) {
+    const Matrix4x4 inv = viewProjection.inverse();
+    bool first = true;
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            for (float z : {-1.0f, 1.0f}) {
+                float v[4];
+                for (int row = 0; row < 4; ++row)
+                    v[row] = inv(row, 0) * x + inv(row, 1) * y + inv(row, 2) * z + inv(row, 3);
+                if (!(v[3] > 1e-12f)) return false;
+                const Vector3 p{v[0] / v[3], v[1] / v[3], v[2] / v[3]};
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+                lo = first ? p : Vector3::Min(lo, p);
+                hi = first ? p : Vector3::Max(hi, p);
+                first = false;
+            }
+    return true;
+}
+
+}  // namespace
+
+bool RenderSystem::Culled(const Item& item, const Camera& camera, const Matrix4x4& viewProjection) const {
+    return CameraCull(camera, viewProjection, frustumCulling).Culled(item.bounds, item.layer);
 }
 
 void RenderSystem::PrepareItems() {
@@ -204,12 +251,34 @@ void RenderSystem::PrepareItems() {
     }
 }
 
-void RenderSystem::CollectVisible(const Camera& camera, std::vector<MeshRenderer*>& out) {
+void RenderSystem::CollectVisibleByScan(const Camera& camera, std::vector<MeshRenderer*>& out) {
     out.clear();
     PrepareItems();
     const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
     for (const Item& item : items_)
         if (!Culled(item, camera, vp)) out.push_back(item.renderer);
+}
+
+void RenderSystem::CollectVisible(const Camera& camera, std::vector<MeshRenderer*>& out) {
+    out.clear();
+    const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    Vector3 lo, hi;
+    // Without view-volume culling (or a view volume with no finite box) only the mask and distances decide.
+    if (!frustumCulling || !ViewBox(vp, lo, hi)) {
+        CollectVisibleByScan(camera, out);
+        return;
+    }
+    index_->Refresh();
+    index_->Query(lo, hi, candidates_);
+    const CameraCull cull(camera, vp, true);
+    for (const VisibilityIndex::Entry* e : candidates_) {
+        const int layer = e->renderer->gameObject()->layer;
+        if (layer < 0 || layer > 31 || cull.Culled(e->bounds, layer)) continue;
+        out.push_back(e->renderer);
+    }
+    std::sort(out.begin(), out.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+        return a->registryIndex_ < b->registryIndex_;
+    });
 }
 
 // ---- drawing ----

@@ -11,6 +11,7 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/PixelBuffer.h"
+#include "engine/render/VisibilityIndex.h"
 
 namespace Engine {
 
@@ -115,7 +116,10 @@ public:
 
     // The renderers a camera draws: enabled, on a layer in its culling mask, inside its layer's cull distance
     // and (with frustumCulling) touching its view volume. Needs no GL context.
+    // Through the spatial index, in the order of renderers().
     void CollectVisible(const Camera& camera, std::vector<MeshRenderer*>& out);
+    // The same set by testing every renderer (the reference the index is checked and measured against).
+    void CollectVisibleByScan(const Camera& camera, std::vector<MeshRenderer*>& out);
 
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
@@ -190,6 +194,8 @@ private:
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleSystem*> particles_;
     std::vector<Item> items_;
+    std::unique_ptr<VisibilityIndex> index_;
+    std::vector<const VisibilityIndex::Entry*> candidates_;
     std::vector<DebugLines::Line> debugLines_;
     std::vector<Screenshot> screenshots_;
     std::vector<Probe> probes_;
