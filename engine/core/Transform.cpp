@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StaticResets.h"
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -19,10 +20,60 @@ Vector3 Div(const Vector3& a, const Vector3& b) {
 }
 }  // namespace
 
+namespace {
+
+// Watched transforms whose world pose may have changed, by id so a freed one is skipped.
+struct MovedQueue {
+    std::vector<std::pair<Transform*, ObjectId>> entries;
+    std::size_t watched = 0;  // transforms with a watcher, so nothing is walked while nobody watches
+};
+MovedQueue& Moved() {
+    static MovedQueue* queue = new MovedQueue();
+    return *queue;
+}
+
+void ResetMoved() {
+    Moved().entries.clear();
+    Moved().watched = 0;
+}
+TOLVARAN_STATIC_RESET(&ResetMoved);
+
+}  // namespace
+
 void Transform::MarkChanged() {
     ++changeCount_;
     hasChanged = true;
     for (Transform* c : children_) c->hasChanged = true;
+    if (Moved().watched > 0) QueueMoved();
+}
+
+void Transform::QueueMoved() {
+    MovedQueue& queue = Moved();
+    if (watchers_ > 0 && !movedQueued_) {
+        movedQueued_ = true;
+        queue.entries.emplace_back(this, Id());
+    }
+    for (Transform* c : children_) c->QueueMoved();
+}
+
+void Transform::Watch() {
+    if (watchers_++ == 0) ++Moved().watched;
+}
+
+void Transform::Unwatch() {
+    if (watchers_ == 0) return;
+    if (--watchers_ == 0 && Moved().watched > 0) --Moved().watched;
+}
+
+void Transform::TakeMovedWatched(std::vector<Transform*>& out) {
+    out.clear();
+    MovedQueue& queue = Moved();
+    for (const auto& [t, id] : queue.entries) {
+        if (!Object::IsAlive(id)) continue;
+        t->movedQueued_ = false;
+        out.push_back(t);
+    }
+    queue.entries.clear();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

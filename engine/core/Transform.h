@@ -80,15 +80,26 @@ public:
     // Counts changes of this transform's own local values (physics compares it to see who moved the object).
     uint32_t changeCount() const { return changeCount_; }
 
+    // A cache of world poses (the renderer's) watches the transforms it holds poses of: whenever a watched
+    // transform's world pose may have changed (it or an ancestor moved or was re-parented), it is queued once
+    // until the cache takes the queue.
+    void Watch();
+    void Unwatch();
+    // The watched transforms queued since the last call, still alive, each once; empties the queue.
+    static void TakeMovedWatched(std::vector<Transform*>& out);
+
 private:
     friend class World;
     void MarkChanged();
+    void QueueMoved();
     Vector3 localPosition_ = Vector3::zero();
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t changeCount_ = 0;
+    uint32_t watchers_ = 0;
+    bool movedQueued_ = false;
 };
 
 }  // namespace Engine

@@ -25,16 +25,6 @@ bool PhysicsWorld::ObjectMayMatch(const btCollisionObject* obj, const QueryFilte
     return !filter.ignore || !info.body || !info.body->transform()->IsChildOf(filter.ignore->transform());
 }
 
-bool PhysicsWorld::RayStartsInside(const Collider* c, const Vector3& origin) const {
-    if (!c->physicsState().shape || !c->physicsState().shape->isConvex()) return false;
-    btTransform pose;
-    if (!ChildTransform(c, pose)) return false;
-    btGjkEpaSolver2::sResults result;
-    return btGjkEpaSolver2::SignedDistance(ToBt(origin), 0,
-                                           static_cast<const btConvexShape*>(c->physicsState().shape.get()),
-                                           pose, result) < 0;
-}
-
 void PhysicsWorld::KeepNearest(Collider* c, const RaycastHit& hit) {
     if (c->physicsState().queryStamp == queryStamp_) {
         RaycastHit& old = scratchHits_[c->physicsState().queryIndex];
@@ -45,61 +35,6 @@ void PhysicsWorld::KeepNearest(Collider* c, const RaycastHit& hit) {
     c->physicsState().queryIndex = static_cast<int>(scratchHits_.size());
     scratchHits_.push_back(hit);
 }
-
-namespace {
-bool NearerHit(const RaycastHit& a, const RaycastHit& b) {
-    if (a.distance != b.distance) return a.distance < b.distance;
-    return a.collider->Id().slot < b.collider->Id().slot;
-}
-
-float QueryLength(float maxDistance) {
-    if (!(maxDistance > 0)) return 0.0f;
-    return std::min(maxDistance, kLongestQuery);
-}
-}  // namespace
-
-struct PhysicsWorld::RayCallback : btCollisionWorld::RayResultCallback {
-    PhysicsWorld& world;
-    const QueryFilter& filter;
-    Vector3 origin;
-    btVector3 from, to;
-    float length;
-    bool all;
-    bool found = false;
-    RaycastHit best;
-
-    RayCallback(PhysicsWorld& w, const QueryFilter& f, const Vector3& o, const Vector3& end, float len,
-                bool collectAll)
-        : world(w), filter(f), origin(o), from(ToBt(o)), to(ToBt(end)), length(len), all(collectAll) {
-        // Bullet's default ray test against convex shapes (sub-simplex) misses or drifts on large boxes, such
-        // as a ground slab; the GJK form is exact enough for ground tests.
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world.ObjectMayMatch(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = world.ColliderAt(r.m_collisionObject, child);
-        if (!c || !world.Accepts(c, filter) || world.RayStartsInside(c, origin)) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        RaycastHit hit{FromBt(from.lerp(to, r.m_hitFraction)), FromBt(n).normalized(),
-                       r.m_hitFraction * length, c};
-        if (all) {
-            world.KeepNearest(c, hit);
-            return m_closestHitFraction;
-        }
-        best = hit;
-        found = true;
-        m_collisionObject = r.m_collisionObject;
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
-    }
-};
 
 struct PhysicsWorld::SweepCallback : btCollisionWorld::ConvexResultCallback {
     PhysicsWorld& world;
@@ -160,39 +95,6 @@ struct PhysicsWorld::OverlapCallback : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
-
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                           RaycastHit* hit, const QueryFilter& filter) {
-    TOLVARAN_PROFILE_COUNT("rays", 1);
-    Flush();
-    const Vector3 d = direction.normalized();
-    const float length = QueryLength(maxDistance);
-    if (d == Vector3::zero() || length <= 0) return false;
-    RayCallback cb(*this, filter, origin, origin + d * length, length, false);
-    dynamics_->rayTest(cb.from, cb.to, cb);
-    if (cb.found && hit) *hit = cb.best;
-    return cb.found;
-}
-
-void PhysicsWorld::CollectRayHits(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                  const QueryFilter& filter) {
-    TOLVARAN_PROFILE_COUNT("rays", 1);
-    Flush();
-    scratchHits_.clear();
-    ++queryStamp_;
-    const Vector3 d = direction.normalized();
-    const float length = QueryLength(maxDistance);
-    if (d == Vector3::zero() || length <= 0) return;
-    RayCallback cb(*this, filter, origin, origin + d * length, length, true);
-    dynamics_->rayTest(cb.from, cb.to, cb);
-    std::sort(scratchHits_.begin(), scratchHits_.end(), NearerHit);
-}
-
-const std::vector<RaycastHit>& PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
-                                                        float maxDistance, const QueryFilter& filter) {
-    CollectRayHits(origin, direction, maxDistance, filter);
-    return scratchHits_;
-}
 
 void PhysicsWorld::Sweep(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                          const QueryFilter& filter) {

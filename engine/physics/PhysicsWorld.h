@@ -151,6 +151,8 @@ private:
     // One hit per collider in the scratch list, the nearest one.
     void KeepNearest(Collider* c, const RaycastHit& hit);
     struct RayCallback;
+    struct RayWalk;
+    void CastRay(RayCallback& cb) const;
     struct SweepCallback;
     struct OverlapCallback;
     bool RayStartsInside(const Collider* c, const Vector3& origin) const;

@@ -21,6 +21,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsState.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -52,6 +53,17 @@ inline uint64_t ChainSignature(const Transform* t, const Transform* stop) {
         h = Mix(h ^ (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) ^
                 (static_cast<uint64_t>(t->changeCount()) << 1));
     return h;
+}
+
+// Query results in distance order; equal distances by collider, so the order repeats every run.
+inline bool NearerHit(const RaycastHit& a, const RaycastHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->Id().slot < b.collider->Id().slot;
+}
+
+inline float QueryLength(float maxDistance) {
+    if (!(maxDistance > 0)) return 0.0f;
+    return std::min(maxDistance, kLongestQuery);
 }
 
 inline int LayerOf(const GameObject* go) {

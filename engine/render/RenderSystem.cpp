@@ -15,8 +15,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderBatch.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
+#include "engine/render/VisibilityIndex.h"
 #include "engine/render/Window.h"
 
 namespace Engine {
@@ -60,20 +62,10 @@ std::vector<Camera*> DrawOrder(const std::vector<Camera*>& cameras, bool offscre
 
 }  // namespace
 
-struct RenderSystem::Item {
-    MeshRenderer* renderer;
-    const std::shared_ptr<Mesh>* mesh;
-    Matrix4x4 model;
-    Bounds bounds;
-    int layer;
-};
-
-struct RenderSystem::Targets {
-    GlDevice::Target frame;  // what the window shows, at output size
-    GlDevice::Target scene;  // the 3D view at the quality level's render scale, when below 1
-};
-
-RenderSystem::RenderSystem() : targets_(std::make_unique<Targets>()) {
+RenderSystem::RenderSystem()
+    : targets_(std::make_unique<Targets>()),
+      index_(std::make_unique<VisibilityIndex>()),
+      instances_(std::make_unique<Instances>()) {
 #ifdef TOLVARAN_RELEASE
     drawDebugLines = false;
 #endif
@@ -119,6 +111,7 @@ void RenderSystem::Register(MeshRenderer* r) {
     if (r->registryIndex_ >= 0) return;
     r->registryIndex_ = static_cast<int>(renderers_.size());
     renderers_.push_back(r);
+    index_->Add(r);
 }
 
 void RenderSystem::Unregister(MeshRenderer* r) {
@@ -128,6 +121,7 @@ void RenderSystem::Unregister(MeshRenderer* r) {
     renderers_[i]->registryIndex_ = i;
     renderers_.pop_back();
     r->registryIndex_ = -1;
+    index_->Remove(r);
 }
 
 // ---- context ----
@@ -157,6 +151,7 @@ void RenderSystem::DetachWindow() {
     if (device_) {
         device_->ReleaseTarget(targets_->frame);
         device_->ReleaseTarget(targets_->scene);
+        device_->ReleaseTarget(targets_->probe);
     }
     device_.reset();
     window_->RemoveContextCloseListener(closeToken_);
@@ -188,18 +183,60 @@ int RenderSystem::OutputHeight() const {
 
 // ---- culling ----
 
-bool RenderSystem::Culled(const Item& item, const Camera& camera, const Matrix4x4& viewProjection) const {
-    if (!camera.IsLayerVisible(item.layer)) return true;
-    const float distance = camera.layerCullDistances[item.layer];
-    if (distance > 0) {
-        const Vector3 forward = camera.transform()->forward();
-        const Vector3 e = item.bounds.extents;
-        const float nearest =
-            Vector3::Dot(item.bounds.center - camera.transform()->position(), forward) -
-            (std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z);
-        if (nearest > distance) return true;
+namespace {
+
+// What a camera's culling keeps out, worked out once per camera.
+struct CameraCull {
+    const Camera& camera;
+    Vector3 position, forward;
+    bool frustum;
+    std::array<Plane, 6> planes;
+    CameraCull(const Camera& c, const Matrix4x4& viewProjection, bool useFrustum)
+        : camera(c),
+          position(c.transform()->position()),
+          forward(c.transform()->forward()),
+          frustum(useFrustum),
+          planes(FrustumPlanes(viewProjection)) {}
+
+    bool Culled(const Bounds& bounds, int layer) const {
+        if (!camera.IsLayerVisible(layer)) return true;
+        const float distance = camera.layerCullDistances[layer];
+        if (distance > 0) {
+            const Vector3 e = bounds.extents;
+            const float nearest =
+                Vector3::Dot(bounds.center - position, forward) -
+                (std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z);
+            if (nearest > distance) return true;
+        }
+        return frustum && OutsideFrustum(planes, bounds);
     }
-    return frustumCulling && OutsideFrustum(FrustumPlanes(viewProjection), item.bounds);
+};
+
+// The world box around a view volume: its eight corners through the inverse view-projection. False when the
+// volume has no finite box (then every renderer is a candidate).
+bool ViewBox(const Matrix4x4& viewProjection, Vector3& lo, Vector3& hi) {
+    const Matrix4x4 inv = viewProjection.inverse();
+    bool first = true;
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            for (float z : {-1.0f, 1.0f}) {
+                float v[4];
+                for (int row = 0; row < 4; ++row)
+                    v[row] = inv(row, 0) * x + inv(row, 1) * y + inv(row, 2) * z + inv(row, 3);
+                if (!(v[3] > 1e-12f)) return false;
+                const Vector3 p{v[0] / v[3], v[1] / v[3], v[2] / v[3]};
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+                lo = first ? p : Vector3::Min(lo, p);
+                hi = first ? p : Vector3::Max(hi, p);
+                first = false;
+            }
+    return true;
+}
+
+}  // namespace
+
+bool RenderSystem::Culled(const Item& item, const Camera& camera, const Matrix4x4& viewProjection) const {
+    return CameraCull(camera, viewProjection, frustumCulling).Culled(item.bounds, item.layer);
 }
 
 void RenderSystem::PrepareItems() {
@@ -214,12 +251,34 @@ void RenderSystem::PrepareItems() {
     }
 }
 
-void RenderSystem::CollectVisible(const Camera& camera, std::vector<MeshRenderer*>& out) {
+void RenderSystem::CollectVisibleByScan(const Camera& camera, std::vector<MeshRenderer*>& out) {
     out.clear();
     PrepareItems();
     const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
     for (const Item& item : items_)
         if (!Culled(item, camera, vp)) out.push_back(item.renderer);
+}
+
+void RenderSystem::CollectVisible(const Camera& camera, std::vector<MeshRenderer*>& out) {
+    out.clear();
+    const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    Vector3 lo, hi;
+    // Without view-volume culling (or a view volume with no finite box) only the mask and distances decide.
+    if (!frustumCulling || !ViewBox(vp, lo, hi)) {
+        CollectVisibleByScan(camera, out);
+        return;
+    }
+    index_->Refresh();
+    index_->Query(lo, hi, candidates_);
+    const CameraCull cull(camera, vp, true);
+    for (const VisibilityIndex::Entry* e : candidates_) {
+        const int layer = e->renderer->gameObject()->layer;
+        if (layer < 0 || layer > 31 || cull.Culled(e->bounds, layer)) continue;
+        out.push_back(e->renderer);
+    }
+    std::sort(out.begin(), out.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+        return a->registryIndex_ < b->registryIndex_;
+    });
 }
 
 // ---- drawing ----
@@ -268,6 +327,7 @@ void RenderSystem::Draw() {
     const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
     const bool scaled = sw != w || sh != h;
+    sceneScaled_ = scaled;
     if (scaled)
         device_->EnsureTarget(targets_->scene, sw, sh);
     else
@@ -277,19 +337,41 @@ void RenderSystem::Draw() {
     device_->Clear(true, true, Color::black());
     for (Camera* c : DrawOrder(cameras_, false)) DrawCamera(*c, true);
     if (scaled) device_->Blit(targets_->scene, targets_->frame.fbo, w, h);
+    if (!probes_.empty()) {
+        device_->EnsureTarget(targets_->probe, w, h);
+        device_->Bind(targets_->probe);
+        MeasureProbes(w, h);
+    }
     device_->Bind(targets_->frame);
 }
 
 void RenderSystem::DrawCamera(const Camera& camera, bool onScreen) {
     ++stats_.cameras;
-    if (camera.clearFlags != CameraClearFlags::Nothing)
-        device_->Clear(camera.clearFlags == CameraClearFlags::SolidColor, true, camera.backgroundColor);
 
     const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    GlDevice::Lighting lighting{Vector3::down(), Color::black(), RenderSettings::ambientLight()};
+    GlDevice::Lighting lighting;
+    lighting.direction = Vector3::down();
+    lighting.color = Color::black();
+    lighting.ambient = RenderSettings::ambientLight();
     if (Light* light = mainLight()) {
         lighting.direction = light->direction();
         lighting.color = light->color * light->intensity;
+        if (onScreen &&
+            DrawShadows(camera, *light, lighting.lightViewProjection, lighting.shadowNormalOffset)) {
+            lighting.shadows = true;
+            device_->Bind(sceneScaled_ ? targets_->scene : targets_->frame);
+        }
+    }
+    if (camera.clearFlags != CameraClearFlags::Nothing)
+        device_->Clear(camera.clearFlags == CameraClearFlags::SolidColor, true, camera.backgroundColor);
+    lighting.eye = camera.transform()->position();
+    lighting.forward = camera.transform()->forward();
+    if (RenderSettings::fog()) {
+        // Never past the far plane: what it cuts off has faded out already.
+        lighting.fog = true;
+        lighting.fogColor = RenderSettings::fogColor();
+        lighting.fogEnd = std::min(RenderSettings::fogEndDistance(), camera.farClipPlane);
+        lighting.fogStart = std::min(RenderSettings::fogStartDistance(), lighting.fogEnd);
     }
     device_->BeginMeshes(vp, lighting);
 
@@ -301,16 +383,7 @@ void RenderSystem::DrawCamera(const Camera& camera, bool onScreen) {
         else
             visible.push_back(&item);
     }
-    // Fewer buffer switches: draw each mesh's users together.
-    std::sort(visible.begin(), visible.end(),
-              [](const Item* a, const Item* b) { return (*a->mesh)->id() < (*b->mesh)->id(); });
-    for (const Item* item : visible) {
-        const Material& m = item->renderer->material;
-        if (device_->DrawMesh(*item->mesh, item->model, item->renderer->DrawColor(), m.lit, m.texture)) {
-            ++stats_.drawCalls;
-            ++stats_.renderersDrawn;
-        }
-    }
+    DrawMeshes(visible);
     DrawParticles(camera, vp);
     if (onScreen && drawDebugLines) device_->DrawLines(vp, debugLines_);
 }
@@ -376,6 +449,7 @@ void RenderSystem::OnFrameEnd() {
         if (ok) EngineLog::Info("Screenshot written: " + it->path);
         it = screenshots_.erase(it);
     }
+    ReportProbes();
     if (!window_->isOffscreen()) device_->Blit(targets_->frame, 0, window_->width(), window_->height());
 }
 

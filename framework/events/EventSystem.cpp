@@ -1,6 +1,8 @@
 #include "framework/events/EventSystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -66,27 +68,42 @@ struct EventEntry {
 };
 
 // Names seen by recent lookups, in a few slots picked by the name's length and ends, so a raise of a name
-// already met compares it once instead of hashing it. Entries are never erased, so the pointers hold.
+// already met compares it once instead of hashing it. A slot holds its name inline (one cache line, no
+// pointer to follow); longer names are not cached. Entries are never erased, so the pointers hold.
 class NameCache {
 public:
-    NameCache() {
-        for (Slot& slot : slots_) slot.name.reserve(48);
-    }
     EventEntry* Find(std::string_view name) const {
+        const std::size_t n = name.size();
+        if (n > kLongest) return nullptr;
         const Slot& slot = slots_[Index(name)];
-        return slot.entry && slot.name == name ? slot.entry : nullptr;
+        return slot.size == n && slot.entry && SameName(slot.name, name) ? slot.entry : nullptr;
     }
     void Remember(std::string_view name, EventEntry* entry) {
+        if (name.size() > kLongest) return;
         Slot& slot = slots_[Index(name)];
-        slot.name.assign(name);
+        std::memcpy(slot.name, name.data(), name.size());
+        slot.size = static_cast<std::uint32_t>(name.size());
         slot.entry = entry;
     }
 
 private:
-    struct Slot {
-        std::string name;
+    static constexpr std::size_t kLongest = 52;
+    struct alignas(64) Slot {
         EventEntry* entry = nullptr;
+        std::uint32_t size = 0;
+        char name[kLongest] = {};
     };
+    // Event names are short: up to 16 characters compare as two overlapping words, with no library call.
+    static bool SameName(const char* a, std::string_view b) {
+        const std::size_t n = b.size();
+        if (n < 8 || n > 16) return std::memcmp(a, b.data(), n) == 0;
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b.data(), 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b1, b.data() + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
     static std::size_t Index(std::string_view name) {
         if (name.empty()) return 0;
         const auto first = static_cast<unsigned char>(name.front());
@@ -124,6 +141,9 @@ struct BusState {
 
     EventEntry* Find(std::string_view name) {
         if (EventEntry* cached = cache.Find(name)) return cached;
+        return FindAndRemember(name);
+    }
+    [[gnu::noinline]] EventEntry* FindAndRemember(std::string_view name) {
         auto it = events.find(name);
         if (it == events.end()) return nullptr;
         cache.Remember(name, &it->second);

@@ -422,3 +422,49 @@ TEST_F(EventSystemLifetime, AnAdditionQueuedForATargetFreedBeforeTheDispatchEnds
 }
 
 }  // namespace
+
+namespace {
+
+int gRaisedA = 0, gRaisedB = 0;
+void CountA() {
+    ++gRaisedA;
+}
+void CountB() {
+    ++gRaisedB;
+}
+
+// Raises go to the listeners of the name as spelled now, whatever the bus remembered of earlier raises: names
+// that share a remembered slot (same length and ends), names past what a slot holds, and one buffer whose
+// text changes between raises.
+TEST(EventSystem, EveryRaiseFindsItsNameWhateverWasRaisedBefore) {
+    struct Pair {
+        std::string a, b;
+    };
+    const Pair pairs[] = {
+        {"Cache.SameEnds.Ax", "Cache.SameEnds.Bx"},  // same length, first and last character
+        {"Cache.Eight.A", "Cache.Eight.B"},
+        {"Cache.Short", "Cache.Shorx"},
+        {std::string(60, 'a') + "A", std::string(60, 'a') + "B"},  // longer than a slot holds
+        {std::string(52, 'c'), std::string(51, 'c') + "d"},        // exactly as long as a slot holds
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.a);
+        gRaisedA = gRaisedB = 0;
+        ASSERT_TRUE(EventSystem::RegisterEventListener(p.a, Listener::Of(&CountA)));
+        ASSERT_TRUE(EventSystem::RegisterEventListener(p.b, Listener::Of(&CountB)));
+        std::string buffer = p.a;
+        for (int i = 0; i < 3; ++i) {
+            EventSystem::CallEvent(buffer);
+            buffer = p.b;  // the same buffer, other text
+            EventSystem::CallEvent(buffer);
+            buffer = p.a;
+        }
+        EventSystem::CallEvent(std::string_view(p.a).substr(0, p.a.size() - 1));  // a prefix is another name
+        EXPECT_EQ(gRaisedA, 3);
+        EXPECT_EQ(gRaisedB, 3);
+        EventSystem::UnRegisterEventListener(p.a, Listener::Of(&CountA));
+        EventSystem::UnRegisterEventListener(p.b, Listener::Of(&CountB));
+    }
+}
+
+}  // namespace
