@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "combat/police/PoliceCommands.h"
 #include "combat/weapons/WeaponCommands.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
@@ -138,6 +139,7 @@ void GameSetup::Boot() {
     Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Vehicles::PopulationCommands::Register();
     Keltra::Weapons::WeaponCommands::Register();
+    Keltra::Police::PoliceCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();

@@ -495,6 +495,7 @@ private:
              Json::array({Json{{"type", "TeleportManager"}, {"teleportationPoints", TeleportPoints()}}})}});
         AddZones(objects);
         AddDropsAndExplosives(objects);
+        AddPolice(objects);
         AddPlacedPickups(objects);
         Json sites = Json::array();
         for (const Site& s : L_.sites)
@@ -565,6 +566,20 @@ private:
                                                                        {"pushBackAxis", V(w.axis)},
                                                                        {"pushBackForce", 300000}}})}});
         objects.push_back(Json{{"name", "CityLimits"}, {"children", walls}});
+    }
+
+    // The wanted level: kills of walkers and of officers raise it, and each star brings one more officer.
+    static void AddPolice(Json& objects) {
+        Json penalties = Json::array({Json{{"unitType", "Pedestrian"}, {"wantedLevelPenalty", 25}},
+                                      Json{{"unitType", "Police"}, {"wantedLevelPenalty", 35}}});
+        Json difficulties = Json::array();
+        for (int officers = 1; officers <= 5; ++officers)
+            difficulties.push_back(
+                Json{{"maxUnits", officers}, {"possibleUnitPrefabs", Json::array({"PoliceOfficer"})}});
+        objects.push_back(Json{{"name", "Police"},
+                               {"components", Json::array({Json{{"type", "PoliceManager"},
+                                                                {"killPenalties", penalties},
+                                                                {"difficulties", difficulties}}})}});
     }
 
     // The kill-drop table, the names the spawn command knows, and clusters of three propane tanks in four
