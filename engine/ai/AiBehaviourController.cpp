@@ -87,9 +87,8 @@ void AiBehaviourController::OnDamage(const AiDamage& damage) {
 }
 
 void AiBehaviourController::RunIdle() {
-    AiCharacterController* c = controller.Get();
-    c->Stop();
-    c->SetAiming(false);
+    // Standing is the default: whoever orders a walk (a mission's follow stage) is not overruled.
+    controller.Get()->SetAiming(false);
     state_ = AiState::Idle;
 }
 
@@ -116,6 +115,7 @@ void AiBehaviourController::RunChase() {
     AiCharacterController* c = controller.Get();
     Transform* target = c->currentTarget();
     if (!target) {
+        c->Stop();
         RunIdle();
         return;
     }
@@ -148,7 +148,7 @@ void AiBehaviourController::Update() {
         return;
     }
     if (!behaviour) {
-        RunIdle();
+        state_ = AiState::Idle;
         return;
     }
     switch (behaviour->mode) {

@@ -35,7 +35,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // Null keeps the character idle.
+    // Null leaves the body to whoever orders it about (state Idle).
     void ChangeBehaviour(std::shared_ptr<const AiBehaviour> next);
     // By key; false (and nothing changes) when the key names no behaviour.
     bool ChangeBehaviour(const std::string& key);

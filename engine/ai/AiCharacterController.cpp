@@ -28,6 +28,7 @@ void AiCharacterController::Reflect(Reflector<AiCharacterController>& r) {
     r.Field("waypointTolerance", &AiCharacterController::waypointTolerance);
     r.Field("lookAhead", &AiCharacterController::lookAhead);
     r.Field("rayHeight", &AiCharacterController::rayHeight);
+    r.Field("steerRadius", &AiCharacterController::steerRadius);
     r.Field("obstacleLayers", &AiCharacterController::obstacleLayers);
     r.Field("pathDistance", &AiCharacterController::pathDistance);
     r.Field("blockedTicksForPath", &AiCharacterController::blockedTicksForPath);
@@ -169,9 +170,11 @@ void AiCharacterController::Die() {
 }
 
 bool AiCharacterController::RayBlocked(const Vector3& origin, const Vector3& direction, float length) {
+    // A sweep a little thinner than the body: a ray slips past corners the capsule then sticks on, and a
+    // sweep as wide as the body would start inside the wall it slides along.
     const int hits =
-        Physics::RaycastNonAlloc(origin, direction, rayHits_.data(), kRayBufferSize, length,
-                                 obstacleLayers.mask, QueryTriggerInteraction::Ignore, gameObject());
+        Physics::SphereCastNonAlloc(origin, steerRadius, direction, rayHits_.data(), kRayBufferSize, length,
+                                    obstacleLayers.mask, QueryTriggerInteraction::Ignore, gameObject());
     if (hits == 0) return false;
     // Walking into the one it chases is arriving, not an obstacle.
     Transform* target = target_.Get();

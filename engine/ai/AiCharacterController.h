@@ -19,7 +19,7 @@ class Rigidbody;
 
 // The body of an AI character: a dynamic capsule (mass 90, rotation frozen, so what runs into it gets an
 // impulse) that walks to a point at a given ground speed. It goes straight, steering round obstacles with a
-// fan of rays; on long ways, or when the straight way stays blocked, it walks the way points of the
+// fan of sweeps; on long ways, or when the straight way stays blocked, it walks the way points of the
 // registered path source. Decisions run at `tickRate` per second (staggered per character from the seeded
 // generator), the body's velocity every fixed step. It keeps a target (whom the behaviours pursue and aim
 // at), its own health, and drives the animator's "Speed", "Aiming", "Hit" and "Dead".
@@ -41,9 +41,11 @@ public:
     // Close enough to a destination, and to each way point.
     float arriveDistance = 0.4f;
     float waypointTolerance = 1.2f;
-    // Steering rays: how far ahead they look, from what height above the feet, against which layers.
+    // Steering sweeps: how far ahead they look, from what height above the feet, how wide, against which
+    // layers.
     float lookAhead = 2.5f;
     float rayHeight = 0.9f;
+    float steerRadius = 0.3f;
     AiLayerMask obstacleLayers;
     // Straight ways longer than this, or blocked for `blockedTicksForPath` ticks, ask the path source.
     float pathDistance = 30.0f;
