@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "combat/police/PoliceCommands.h"
 #include "engine/ai/AiCharacterController.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -309,4 +310,18 @@ TEST_F(PoliceSpawningTest, ClearingRemovesOneUnitPerFrameAndQueuesEachOnce) {
     EXPECT_TRUE(police->currentlySpawnedPoliceUnits.empty());
     // Three removals, then the action queued after them.
     EXPECT_EQ(markerFrame - start, 4);
+}
+
+TEST_F(PoliceSpawningTest, TheInfoListsTheLevelAndEveryUnitsTarget) {
+    Network({{30, 0, 0}});
+    PoliceManager* police = MakeManager(Levels({{2, "Officer"}}));
+    SetStars(3);
+    Raise(PoliceEvent::StopStarDecay);
+    police->SpawnPass();
+    police->SpawnPass();
+    police->currentlySpawnedPoliceUnits[1].aiRef->SetCurrentTarget(nullptr);
+    EXPECT_EQ(Keltra::Police::PoliceCommands::Info(*police),
+              (std::vector<std::string>{"level=60.00 stars=3 counting=yes decaying=no units=2",
+                                        "unit=Officer distance=30.00 target=PlayerCharacter state=(none)",
+                                        "unit=Officer distance=30.00 target=(none) state=(none)"}));
 }
