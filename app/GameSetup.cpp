@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "combat/enemies/EnemyCommands.h"
 #include "combat/weapons/WeaponCommands.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
@@ -123,6 +124,7 @@ void GameSetup::Boot() {
         {"TestPlayground", "scenes/TestPlayground.json", {}},
         {"DriveTest", "scenes/DriveTest.json", {}},
         {"CombatTest", "scenes/CombatTest.json", {}},
+        {"EnemyYard", "scenes/EnemyYard.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
@@ -138,6 +140,7 @@ void GameSetup::Boot() {
     Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Vehicles::PopulationCommands::Register();
     Keltra::Weapons::WeaponCommands::Register();
+    Keltra::Enemies::EnemyCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
