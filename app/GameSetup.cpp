@@ -42,6 +42,7 @@
 #include "vehicles/pedestrians/PedestrianCommands.h"
 #include "vehicles/traffic/PopulationCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
+#include "world/buildings/BuildingCommands.h"
 #include "world/direction/DirectionCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
@@ -135,6 +136,7 @@ void GameSetup::Boot() {
     Keltra::Direction::DirectionCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
+    Keltra::Buildings::BuildingCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Units::UnitCommands::Register();
     Keltra::Pedestrians::PedestrianCommands::Register();
