@@ -599,7 +599,7 @@ private:
                          row("Nothing", nullptr, 3, 0, 0)});
         Json names = Json::array();
         for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
-                              "Grenade", "Helicopter"})
+                              "Grenade", "Helicopter", "Gunman", "PassiveGunman"})
             names.push_back(Json{{"name", n}, {"prefabAsset", n}});
         for (const Population* p : {&L_.cars, &L_.pedestrians})
             for (const std::string& t : p->templates) names.push_back(Json{{"name", t}, {"prefabAsset", t}});
