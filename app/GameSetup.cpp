@@ -16,6 +16,7 @@
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandConsole.h"
+#include "framework/logs/RenderCommands.h"
 #include "framework/logs/ScriptingCommands.h"
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
@@ -147,6 +148,7 @@ void GameSetup::Boot() {
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
     Keltra::Statistics::StatisticsCommands::Register();
+    Keltra::Commands::RenderCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
                                                       : ConsentSceneScript::Mode::Pass);
