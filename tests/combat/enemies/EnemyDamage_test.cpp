@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/combat/enemies/EnemyFixture.h"
+#include "tests/combat/weapons/WeaponFixture.h"
 
 namespace {
 
@@ -126,6 +127,27 @@ TEST_F(EnemyShot, AUnitInLineTakesTheShotAWallOrAMissTakesNothing) {
         Engine::Object::DestroyImmediate(enemy->gameObject());
         if (wall) Engine::Object::DestroyImmediate(wall);
     }
+}
+
+TEST_F(EnemyShot, TheShotNamesTheEnemysTypeAndTheHitUnitsEffect) {
+    Recorder recorder;
+    Enemy* enemy = Spawn("Gunman", {0, 0, 0});
+    enemy->behaviourController.Get()->SetEnabled(false);
+    enemy->enemyType = "Police";
+    Engine::GameObject* walker = Engine::GameObject::Create("Walker");
+    walker->transform()->SetPosition({0, 1, 8});
+    walker->AddComponent<Engine::BoxCollider>()->SetSize({1, 2, 1});
+    auto* unit = walker->AddComponent<WeaponTest::RecordingUnit>();
+    Frames(1);
+    recorder.hits.clear();
+    Aim(enemy, {0, 1, 8});
+    enemy->ShootRaycast();
+    ASSERT_EQ(unit->damage.size(), 1u);
+    EXPECT_EQ(unit->damage[0].amount, enemy->damage);
+    EXPECT_EQ(unit->damage[0].instigator, "Police");
+    EXPECT_EQ(unit->damage[0].source, "Bullet");
+    ASSERT_EQ(recorder.hits.size(), 1u);
+    EXPECT_EQ(recorder.hits[0], "Humanhit");
 }
 
 TEST_F(EnemyShot, TheShooterFiresTheShotThroughItsHookInTheTemplate) {

@@ -1,5 +1,5 @@
 # The enemy yard: the passive gunman near the player wakes at the player's shot and turns on the player, the
-# far one sleeps on, the aggressive gunman hurts the player and dies to the player's damage, and its body
+# far one sleeps on, the aggressive gunman hurts the player and dies to the held trigger, and its body
 # goes ten seconds later.
 set(e2e_dir ${CMAKE_CURRENT_LIST_DIR}/..)
 add_test(NAME e2e.enemies_wake_shoot_and_fall
