@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "combat/enemies/EnemyCommands.h"
+#include "combat/police/PoliceCommands.h"
 #include "combat/weapons/WeaponCommands.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
@@ -125,6 +127,7 @@ void GameSetup::Boot() {
         {"TestPlayground", "scenes/TestPlayground.json", {}},
         {"DriveTest", "scenes/DriveTest.json", {}},
         {"CombatTest", "scenes/CombatTest.json", {}},
+        {"EnemyYard", "scenes/EnemyYard.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
@@ -141,6 +144,8 @@ void GameSetup::Boot() {
     Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Vehicles::PopulationCommands::Register();
     Keltra::Weapons::WeaponCommands::Register();
+    Keltra::Enemies::EnemyCommands::Register();
+    Keltra::Police::PoliceCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();

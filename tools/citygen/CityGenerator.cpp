@@ -496,6 +496,7 @@ private:
              Json::array({Json{{"type", "TeleportManager"}, {"teleportationPoints", TeleportPoints()}}})}});
         AddZones(objects);
         AddDropsAndExplosives(objects);
+        AddPolice(objects);
         AddPlacedPickups(objects);
         AddServiceBuildings(
             L_, [this](const Site& s) { return SitePoint(s); }, objects);
@@ -570,6 +571,20 @@ private:
         objects.push_back(Json{{"name", "CityLimits"}, {"children", walls}});
     }
 
+    // The wanted level: kills of walkers and of officers raise it, and each star brings one more officer.
+    static void AddPolice(Json& objects) {
+        Json penalties = Json::array({Json{{"unitType", "Pedestrian"}, {"wantedLevelPenalty", 25}},
+                                      Json{{"unitType", "Police"}, {"wantedLevelPenalty", 35}}});
+        Json difficulties = Json::array();
+        for (int officers = 1; officers <= 5; ++officers)
+            difficulties.push_back(
+                Json{{"maxUnits", officers}, {"possibleUnitPrefabs", Json::array({"PoliceOfficer"})}});
+        objects.push_back(Json{{"name", "Police"},
+                               {"components", Json::array({Json{{"type", "PoliceManager"},
+                                                                {"killPenalties", penalties},
+                                                                {"difficulties", difficulties}}})}});
+    }
+
     // The kill-drop table, the names the spawn command knows, and clusters of three propane tanks in four
     // cells (fixed scene objects, shown while their cell is loaded).
     void AddDropsAndExplosives(Json& objects) const {
@@ -584,7 +599,7 @@ private:
                          row("Nothing", nullptr, 3, 0, 0)});
         Json names = Json::array();
         for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
-                              "Grenade", "Helicopter"})
+                              "Grenade", "Helicopter", "Gunman", "PassiveGunman"})
             names.push_back(Json{{"name", n}, {"prefabAsset", n}});
         for (const Population* p : {&L_.cars, &L_.pedestrians})
             for (const std::string& t : p->templates) names.push_back(Json{{"name", t}, {"prefabAsset", t}});
