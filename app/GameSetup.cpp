@@ -25,6 +25,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "gameflow/looks/LookCommands.h"
 #include "services/achievements/AchievementsAndLeaderboardsSystem.h"
 #include "services/achievements/AchievementsCommands.h"
 #include "services/achievements/GameServices.h"
@@ -142,6 +143,7 @@ void GameSetup::Boot() {
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
     Keltra::Statistics::StatisticsCommands::Register();
+    Keltra::Looks::LookCommands::Init();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
                                                       : ConsentSceneScript::Mode::Pass);
