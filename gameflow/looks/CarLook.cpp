@@ -35,7 +35,6 @@ const std::array<Color, 10> kPaints = {{{0.72f, 0.12f, 0.10f},
 const Color kTaxiYellow{0.96f, 0.78f, 0.08f};
 const Color kGlass{0.25f, 0.35f, 0.45f};
 const Color kTrim{0.10f, 0.10f, 0.11f};
-const Color kTyre{0.07f, 0.07f, 0.08f};
 const Color kRim{0.72f, 0.73f, 0.75f};
 const Color kTailLight{0.85f, 0.06f, 0.05f};
 
@@ -50,10 +49,7 @@ void CarLook::ResetForTesting() {
 }
 
 void CarLook::Reflect(Engine::Reflector<CarLook>& r) {
-    r.Field("paint", &CarLook::paint)
-        .Field("seed", &CarLook::seed)
-        .Field("wheelRadius", &CarLook::wheelRadius)
-        .Field("wheelWidth", &CarLook::wheelWidth);
+    r.Field("paint", &CarLook::paint).Field("seed", &CarLook::seed);
 }
 
 Color CarLook::PaintForSeed(int seed) {
@@ -97,18 +93,16 @@ void CarLook::Awake() {
             Parts::Solid(cabin, "RoofSign", Parts::Shape::Wedge, {0, size.y * 0.5f + 0.1f, 0},
                          {0.55f, 0.2f, 0.3f}, {1.0f, 0.92f, 0.5f}, false);
     }
+    // Each wheel's own renderer is the one the wheel controller moves and the damage paints: it becomes the
+    // tyre, and the rim and a spoke bar (so a turning wheel shows it turns) ride on it at its scale.
     if (Engine::Transform* wheels = car->Find("WheelMeshes")) {
-        const float d = wheelRadius * 2.0f;
         for (Engine::Transform* wheel : wheels->children()) {
-            // A wheel drawn by its own renderer (the damage paints it) keeps that shape.
-            if (wheel->gameObject()->GetComponent<Engine::MeshRenderer>()) continue;
+            auto* tyre = wheel->gameObject()->GetComponent<Engine::MeshFilter>();
+            if (!tyre) continue;
+            tyre->mesh = Parts::MeshOf(Parts::Shape::Wheel);
             const float out = wheel->localPosition().x < 0 ? -1.0f : 1.0f;
-            Parts::Solid(wheel, "Tyre", Parts::Shape::Wheel, Vector3::zero(), {wheelWidth, d, d}, kTyre);
-            Parts::Solid(wheel, "Rim", Parts::Shape::Wheel, {out * 0.01f, 0, 0},
-                         {wheelWidth + 0.01f, d * 0.6f, d * 0.6f}, kRim);
-            // A bar across the rim, so a turning wheel shows it turns.
-            Parts::Solid(wheel, "Spoke", Parts::Shape::Box, {out * 0.02f, 0, 0},
-                         {wheelWidth + 0.02f, 0.07f, d * 0.56f}, kTrim);
+            Parts::Solid(wheel, "Rim", Parts::Shape::Wheel, {out * 0.04f, 0, 0}, {1.0f, 0.6f, 0.6f}, kRim);
+            Parts::Solid(wheel, "Spoke", Parts::Shape::Box, {out * 0.08f, 0, 0}, {1.0f, 0.12f, 0.5f}, kTrim);
         }
     }
 }

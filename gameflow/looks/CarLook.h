@@ -10,16 +10,14 @@ namespace Keltra::Looks {
 
 // Dresses a car template's boxes: paints "Body/BodyMesh" and "Cabin/CabinMesh" a seeded colour (or taxi
 // yellow with a roof sign), narrows the cabin, adds tail lights, a grille, a rear bumper and a rear
-// window, and hangs a tyre, a rim and a spoke bar under every "WheelMeshes" transform, the ones the wheel
-// controllers move to each wheel's pose, so the wheels steer and spin. Drawn parts only: no collider.
+// window, and turns every "WheelMeshes" box (the renderers the wheel controllers move to each wheel's pose)
+// into a tyre carrying a rim and a spoke bar, so the wheels steer and spin. Drawn parts only: no collider.
 class CarLook : public Engine::Behaviour {
 public:
     // "Seeded" for a colour of the street palette, "Taxi" for the yellow cab.
     std::string paint = "Seeded";
     // 0 takes the next of a shared sequence.
     int seed = 0;
-    float wheelRadius = 0.35f;
-    float wheelWidth = 0.25f;
 
     const char* TypeName() const override { return "CarLook"; }
     static void Reflect(Engine::Reflector<CarLook>& r);
