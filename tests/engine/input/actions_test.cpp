@@ -37,7 +37,7 @@ TEST_F(ActionsTest, PlayerMapHasElevenActionsWithExactlyTheirBindings) {
         std::vector<std::string> bindings;
     };
     const std::vector<Expected> table = {
-        {"shoot", InputActionType::Button, {"gamepad/rightTrigger"}},
+        {"shoot", InputActionType::Button, {"gamepad/rightTrigger", "mouse/leftButton"}},
         {"interact", InputActionType::Button, {"keyboard/f", "gamepad/buttonNorth"}},
         {"move",
          InputActionType::Value,
