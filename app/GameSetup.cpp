@@ -15,6 +15,7 @@
 #include "framework/initialization/InitializationManager.h"
 #include "framework/logs/AccessPattern.h"
 #include "framework/logs/CommandConsole.h"
+#include "framework/logs/RenderCommands.h"
 #include "framework/logs/ScriptingCommands.h"
 #include "framework/sessions/SessionManager.h"
 #include "framework/settings/SettingsManager.h"
@@ -42,6 +43,7 @@
 #include "vehicles/pedestrians/PedestrianCommands.h"
 #include "vehicles/traffic/PopulationCommands.h"
 #include "vehicles/wheeled/VehicleCommands.h"
+#include "world/buildings/BuildingCommands.h"
 #include "world/direction/DirectionCommands.h"
 #include "world/navigation/NavigationCommands.h"
 #include "world/pickups/PickupCommands.h"
@@ -134,6 +136,7 @@ void GameSetup::Boot() {
     Keltra::Direction::DirectionCommands::Init();
     Keltra::Props::AutoParenting::RegisterCommand();
     Keltra::Pickups::PickupCommands::Init();
+    Keltra::Buildings::BuildingCommands::Init();
     Keltra::Vehicles::VehicleCommands::Register();
     Keltra::Units::UnitCommands::Register();
     Keltra::Pedestrians::PedestrianCommands::Register();
@@ -144,6 +147,7 @@ void GameSetup::Boot() {
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
     Keltra::Statistics::StatisticsCommands::Register();
     Keltra::Looks::LookCommands::Init();
+    Keltra::Commands::RenderCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
                                                       : ConsentSceneScript::Mode::Pass);

@@ -2,11 +2,15 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "engine/render/GlShader.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshShaders.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 
@@ -14,40 +18,8 @@ namespace Engine {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-uniform mat4 uMVP;
-uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec2 vUV;
-void main() {
-    gl_Position = uMVP * vec4(aPosition, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-    vUV = aUV;
-}
-)";
-
-const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUV;
-uniform vec4 uColor;
-uniform sampler2D uTexture;
-uniform int uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 fragColor;
-void main() {
-    vec4 base = uColor * texture(uTexture, vUV);
-    if (uLit == 1) {
-        float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
-        base.rgb *= uAmbient + uLightColor * diffuse;
-    }
-    fragColor = base;
-}
-)";
+constexpr int kFirstInstanceAttribute = 3;
+constexpr int kLastInstanceAttribute = 10;
 
 const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -114,15 +86,29 @@ float Determinant3(const Matrix4x4& m) {
 }  // namespace
 
 GlDevice::GlDevice() {
-    mesh_.id = LinkShaderProgram(kMeshVertex, kMeshFragment);
-    mesh_.mvp = glGetUniformLocation(mesh_.id, "uMVP");
-    mesh_.normalMatrix = glGetUniformLocation(mesh_.id, "uNormalMatrix");
-    mesh_.color = glGetUniformLocation(mesh_.id, "uColor");
-    mesh_.lit = glGetUniformLocation(mesh_.id, "uLit");
-    mesh_.lightDir = glGetUniformLocation(mesh_.id, "uLightDir");
-    mesh_.lightColor = glGetUniformLocation(mesh_.id, "uLightColor");
-    mesh_.ambient = glGetUniformLocation(mesh_.id, "uAmbient");
-    mesh_.texture = glGetUniformLocation(mesh_.id, "uTexture");
+    mesh_.id = LinkShaderProgram(MeshShaders::kLitVertex, MeshShaders::kLitFragment);
+    auto at = [this](const char* name) { return glGetUniformLocation(mesh_.id, name); };
+    mesh_.vp = at("uVP");
+    mesh_.lightVP = at("uLightVP");
+    mesh_.eye = at("uEye");
+    mesh_.forward = at("uForward");
+    mesh_.normalOffset = at("uNormalOffset");
+    mesh_.lit = at("uLit");
+    mesh_.shadows = at("uShadows");
+    mesh_.shadowTexel = at("uShadowTexel");
+    mesh_.lightDir = at("uLightDir");
+    mesh_.lightColor = at("uLightColor");
+    mesh_.ambient = at("uAmbient");
+    mesh_.texture = at("uTexture");
+    mesh_.shadowMap = at("uShadowMap");
+    mesh_.fog = at("uFog");
+    mesh_.fogColor = at("uFogColor");
+    mesh_.fogRange = at("uFogRange");
+    depth_.id = LinkShaderProgram(MeshShaders::kFlatVertex, MeshShaders::kDepthFragment);
+    depth_.vp = glGetUniformLocation(depth_.id, "uVP");
+    ids_.id = LinkShaderProgram(MeshShaders::kFlatVertex, MeshShaders::kIdFragment);
+    ids_.vp = glGetUniformLocation(ids_.id, "uVP");
+    glGenBuffers(1, &instanceVbo_);
     particleProgram_ = LinkShaderProgram(kParticleVertex, kParticleFragment);
     particleVP_ = glGetUniformLocation(particleProgram_, "uVP");
     particleTexture_ = glGetUniformLocation(particleProgram_, "uTexture");
@@ -163,6 +149,16 @@ GlDevice::GlDevice() {
             spot.SetPixel(x, y, {255, 255, 255, Color32::ToByte(fall)});
         }
     spot_ = MakeTexture(spot, false, true);
+
+    // Bound in place of a shadow map when there is none, so the shadow sampler always sees a depth texture.
+    glGenTextures(1, &noShadow_);
+    glBindTexture(GL_TEXTURE_2D, noShadow_);
+    const float farthest = 1.0f;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &farthest);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
 GlDevice::~GlDevice() {
@@ -179,7 +175,12 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(1, &dynamicVbo_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
+    ReleaseShadowMap();
+    glDeleteTextures(1, &noShadow_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteProgram(mesh_.id);
+    glDeleteProgram(depth_.id);
+    glDeleteProgram(ids_.id);
     glDeleteProgram(particleProgram_);
     glDeleteProgram(lineProgram_);
 }
@@ -330,6 +331,10 @@ GlDevice::GpuMesh* GlDevice::Upload(const std::shared_ptr<Mesh>& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    for (int a = kFirstInstanceAttribute; a <= kLastInstanceAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     const auto& tris = mesh->triangles();
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(uint32_t)),
@@ -339,13 +344,89 @@ GlDevice::GpuMesh* GlDevice::Upload(const std::shared_ptr<Mesh>& mesh) {
     return &g;
 }
 
+GlDevice::Instance GlDevice::MakeInstance(const Matrix4x4& model, Color color) {
+    Instance out;
+    std::memcpy(out.model, model.data(), sizeof(out.model));
+    NormalMatrix(model, out.normal);
+    out.color[0] = color.r;
+    out.color[1] = color.g;
+    out.color[2] = color.b;
+    out.color[3] = color.a;
+    return out;
+}
+
+bool GlDevice::Mirrors(const Matrix4x4& model) {
+    return Determinant3(model) < 0;
+}
+
+void GlDevice::SetInstances(const std::vector<Instance>& instances) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = instances.size() * sizeof(Instance);
+    // Grows in steps and is orphaned before each fill, so the driver never waits on last pass's draws.
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+int GlDevice::Submit(GpuMesh& g, int first, int count, bool instanced) {
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = sizeof(Instance);
+    auto point = [stride](int index) {
+        const size_t base = static_cast<size_t>(index) * sizeof(Instance);
+        for (int c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
+        for (int c = 0; c < 3; ++c)
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    };
+    int calls = 0;
+    if (instanced) {
+        point(first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        calls = 1;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            point(first + i);
+            glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+            ++calls;
+        }
+    }
+    glBindVertexArray(0);
+    return calls;
+}
+
+void GlDevice::SetMirrored(bool mirrored) {
+    // A mirrored object turns its winding inside out.
+    if (mirrored == frontFaceFlipped_) return;
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+    frontFaceFlipped_ = mirrored;
+}
+
 void GlDevice::BeginMeshes(const Matrix4x4& viewProjection, const Lighting& lighting) {
-    viewProjection_ = viewProjection;
     glUseProgram(mesh_.id);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUniformMatrix4fv(mesh_.vp, 1, GL_FALSE, viewProjection.data());
+    glUniformMatrix4fv(mesh_.lightVP, 1, GL_FALSE, lighting.lightViewProjection.data());
+    glUniform3f(mesh_.eye, lighting.eye.x, lighting.eye.y, lighting.eye.z);
+    glUniform3f(mesh_.forward, lighting.forward.x, lighting.forward.y, lighting.forward.z);
+    glUniform1f(mesh_.normalOffset, lighting.shadowNormalOffset);
     glUniform3f(mesh_.lightDir, lighting.direction.x, lighting.direction.y, lighting.direction.z);
     glUniform3f(mesh_.lightColor, lighting.color.r, lighting.color.g, lighting.color.b);
     glUniform3f(mesh_.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    const bool shadows = lighting.shadows && shadowMap_;
+    glUniform1i(mesh_.shadows, shadows ? 1 : 0);
+    glUniform1f(mesh_.shadowTexel, shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
+    glUniform1i(mesh_.fog, lighting.fog ? 1 : 0);
+    glUniform3f(mesh_.fogColor, lighting.fogColor.r, lighting.fogColor.g, lighting.fogColor.b);
+    glUniform2f(mesh_.fogRange, lighting.fogStart, lighting.fogEnd);
     glUniform1i(mesh_.texture, 0);
+    glUniform1i(mesh_.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap_ : noShadow_);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -358,27 +439,95 @@ void GlDevice::BeginMeshes(const Matrix4x4& viewProjection, const Lighting& ligh
     frontFaceFlipped_ = false;
 }
 
-bool GlDevice::DrawMesh(const std::shared_ptr<Mesh>& mesh, const Matrix4x4& model, Color color, bool lit,
-                        const std::shared_ptr<Texture2D>& texture) {
-    if (!mesh || mesh->triangles().empty()) return false;
+int GlDevice::DrawBatch(const std::shared_ptr<Mesh>& mesh, int first, int count, bool instanced, bool lit,
+                        bool mirrored, const std::shared_ptr<Texture2D>& texture) {
+    if (!mesh || mesh->triangles().empty() || count <= 0) return 0;
     GpuMesh* g = Upload(mesh);
-    const Matrix4x4 mvp = viewProjection_ * model;
-    float normal[9];
-    NormalMatrix(model, normal);
-    // A mirrored object turns its winding inside out.
-    const bool flipped = Determinant3(model) < 0;
-    if (flipped != frontFaceFlipped_) {
-        glFrontFace(flipped ? GL_CCW : GL_CW);
-        frontFaceFlipped_ = flipped;
-    }
-    glUniformMatrix4fv(mesh_.mvp, 1, GL_FALSE, mvp.data());
-    glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, normal);
-    glUniform4f(mesh_.color, color.r, color.g, color.b, color.a);
+    SetMirrored(mirrored);
     glUniform1i(mesh_.lit, lit ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, TextureHandle(texture));
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
-    return true;
+    return Submit(*g, first, count, instanced);
+}
+
+void GlDevice::ReleaseShadowMap() {
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    shadowFbo_ = shadowMap_ = 0;
+    shadowSize_ = 0;
+}
+
+void GlDevice::BeginShadows(const Matrix4x4& lightViewProjection, int size) {
+    if (size != shadowSize_ || !shadowFbo_) {
+        ReleaseShadowMap();
+        glGenTextures(1, &shadowMap_);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            ReleaseShadowMap();
+            throw std::runtime_error("Shadow map " + std::to_string(size) + " is not complete");
+        }
+        shadowSize_ = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.vp, 1, GL_FALSE, lightViewProjection.data());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    // The faces toward the sun cast (half the fill of both); the slope offset keeps them from shadowing
+    // themselves.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    frontFaceFlipped_ = false;
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+}
+
+int GlDevice::DrawShadowBatch(const std::shared_ptr<Mesh>& mesh, int first, int count, bool instanced,
+                              bool mirrored) {
+    if (!mesh || mesh->triangles().empty() || count <= 0) return 0;
+    GpuMesh* g = Upload(mesh);
+    SetMirrored(mirrored);
+    return Submit(*g, first, count, instanced);
+}
+
+void GlDevice::BeginIds(const Matrix4x4& viewProjection) {
+    glUseProgram(ids_.id);
+    glUniformMatrix4fv(ids_.vp, 1, GL_FALSE, viewProjection.data());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    frontFaceFlipped_ = false;
+}
+
+int GlDevice::DrawIdBatch(const std::shared_ptr<Mesh>& mesh, int first, int count, bool instanced,
+                          bool mirrored) {
+    if (!mesh || mesh->triangles().empty() || count <= 0) return 0;
+    GpuMesh* g = Upload(mesh);
+    SetMirrored(mirrored);
+    return Submit(*g, first, count, instanced);
 }
 
 void GlDevice::DrawParticles(const Matrix4x4& viewProjection, const std::vector<ParticleVertex>& quads,

@@ -29,7 +29,8 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock_ = block; }
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
     bool HasPropertyBlock() const { return !propertyBlock_.isEmpty(); }
-    // The colour the renderer draws: the material colour times the block's "Color_Param" tint, if any.
+    // The colour the renderer draws: the material colour times the block's "Color_Param" tint, if any. It is
+    // drawn per instance, so renderers that differ only in colour (set either way) still share one batch.
     Color DrawColor() const;
 
     void OnEnable() override;

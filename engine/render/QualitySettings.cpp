@@ -14,10 +14,10 @@ int& Level() {
 
 const std::vector<QualityLevel>& QualitySettings::levels() {
     static const std::vector<QualityLevel> table = {
-        {"Low", 0.5f, 0.25f},
-        {"Medium", 0.75f, 0.5f},
-        {"High", 1.0f, 0.75f},
-        {"Ultra", 1.0f, 1.0f},
+        {"Low", 0.5f, 0.25f, 0, 0.0f},
+        {"Medium", 0.75f, 0.5f, 512, 40.0f},
+        {"High", 1.0f, 0.75f, 1024, 60.0f},
+        {"Ultra", 1.0f, 1.0f, 2048, 80.0f},
     };
     return table;
 }

@@ -12,6 +12,10 @@ struct QualityLevel {
     float renderScale = 1.0f;
     // Fraction of the particles effects emit.
     float effectDetail = 1.0f;
+    // Texels along each side of the sun's shadow map; 0 draws no shadows.
+    int shadowMapSize = 0;
+    // How far ahead of the camera shadows reach, in units.
+    float shadowDistance = 0.0f;
 };
 
 // The engine's graphics quality levels, chosen by index (0 is the lowest).
@@ -27,6 +31,8 @@ public:
     static const QualityLevel& current() { return levels()[GetQualityLevel()]; }
     static float renderScale() { return current().renderScale; }
     static float effectDetail() { return current().effectDetail; }
+    static int shadowMapSize() { return current().shadowMapSize; }
+    static float shadowDistance() { return current().shadowDistance; }
 };
 
 }  // namespace Engine

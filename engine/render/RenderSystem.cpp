@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderBatch.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
@@ -60,20 +61,8 @@ std::vector<Camera*> DrawOrder(const std::vector<Camera*>& cameras, bool offscre
 
 }  // namespace
 
-struct RenderSystem::Item {
-    MeshRenderer* renderer;
-    const std::shared_ptr<Mesh>* mesh;
-    Matrix4x4 model;
-    Bounds bounds;
-    int layer;
-};
-
-struct RenderSystem::Targets {
-    GlDevice::Target frame;  // what the window shows, at output size
-    GlDevice::Target scene;  // the 3D view at the quality level's render scale, when below 1
-};
-
-RenderSystem::RenderSystem() : targets_(std::make_unique<Targets>()) {
+RenderSystem::RenderSystem()
+    : targets_(std::make_unique<Targets>()), instances_(std::make_unique<Instances>()) {
 #ifdef TOLVARAN_RELEASE
     drawDebugLines = false;
 #endif
@@ -157,6 +146,7 @@ void RenderSystem::DetachWindow() {
     if (device_) {
         device_->ReleaseTarget(targets_->frame);
         device_->ReleaseTarget(targets_->scene);
+        device_->ReleaseTarget(targets_->probe);
     }
     device_.reset();
     window_->RemoveContextCloseListener(closeToken_);
@@ -268,6 +258,7 @@ void RenderSystem::Draw() {
     const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
     const bool scaled = sw != w || sh != h;
+    sceneScaled_ = scaled;
     if (scaled)
         device_->EnsureTarget(targets_->scene, sw, sh);
     else
@@ -277,19 +268,41 @@ void RenderSystem::Draw() {
     device_->Clear(true, true, Color::black());
     for (Camera* c : DrawOrder(cameras_, false)) DrawCamera(*c, true);
     if (scaled) device_->Blit(targets_->scene, targets_->frame.fbo, w, h);
+    if (!probes_.empty()) {
+        device_->EnsureTarget(targets_->probe, w, h);
+        device_->Bind(targets_->probe);
+        MeasureProbes(w, h);
+    }
     device_->Bind(targets_->frame);
 }
 
 void RenderSystem::DrawCamera(const Camera& camera, bool onScreen) {
     ++stats_.cameras;
-    if (camera.clearFlags != CameraClearFlags::Nothing)
-        device_->Clear(camera.clearFlags == CameraClearFlags::SolidColor, true, camera.backgroundColor);
 
     const Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    GlDevice::Lighting lighting{Vector3::down(), Color::black(), RenderSettings::ambientLight()};
+    GlDevice::Lighting lighting;
+    lighting.direction = Vector3::down();
+    lighting.color = Color::black();
+    lighting.ambient = RenderSettings::ambientLight();
     if (Light* light = mainLight()) {
         lighting.direction = light->direction();
         lighting.color = light->color * light->intensity;
+        if (onScreen &&
+            DrawShadows(camera, *light, lighting.lightViewProjection, lighting.shadowNormalOffset)) {
+            lighting.shadows = true;
+            device_->Bind(sceneScaled_ ? targets_->scene : targets_->frame);
+        }
+    }
+    if (camera.clearFlags != CameraClearFlags::Nothing)
+        device_->Clear(camera.clearFlags == CameraClearFlags::SolidColor, true, camera.backgroundColor);
+    lighting.eye = camera.transform()->position();
+    lighting.forward = camera.transform()->forward();
+    if (RenderSettings::fog()) {
+        // Never past the far plane: what it cuts off has faded out already.
+        lighting.fog = true;
+        lighting.fogColor = RenderSettings::fogColor();
+        lighting.fogEnd = std::min(RenderSettings::fogEndDistance(), camera.farClipPlane);
+        lighting.fogStart = std::min(RenderSettings::fogStartDistance(), lighting.fogEnd);
     }
     device_->BeginMeshes(vp, lighting);
 
@@ -301,16 +314,7 @@ void RenderSystem::DrawCamera(const Camera& camera, bool onScreen) {
         else
             visible.push_back(&item);
     }
-    // Fewer buffer switches: draw each mesh's users together.
-    std::sort(visible.begin(), visible.end(),
-              [](const Item* a, const Item* b) { return (*a->mesh)->id() < (*b->mesh)->id(); });
-    for (const Item* item : visible) {
-        const Material& m = item->renderer->material;
-        if (device_->DrawMesh(*item->mesh, item->model, item->renderer->DrawColor(), m.lit, m.texture)) {
-            ++stats_.drawCalls;
-            ++stats_.renderersDrawn;
-        }
-    }
+    DrawMeshes(visible);
     DrawParticles(camera, vp);
     if (onScreen && drawDebugLines) device_->DrawLines(vp, debugLines_);
 }
@@ -376,6 +380,7 @@ void RenderSystem::OnFrameEnd() {
         if (ok) EngineLog::Info("Screenshot written: " + it->path);
         it = screenshots_.erase(it);
     }
+    ReportProbes();
     if (!window_->isOffscreen()) device_->Blit(targets_->frame, 0, window_->width(), window_->height());
 }
 

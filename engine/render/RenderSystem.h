@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Matrix4x4.h"
@@ -13,6 +15,7 @@
 namespace Engine {
 
 class Camera;
+class GameObject;
 class GlDevice;
 class Light;
 class Mesh;
@@ -27,6 +30,12 @@ class Window;
 // screenshots and hands the frame to the window. It draws only with a GL context: an attached window, or, in
 // a headless run, an off-screen context it opens for a requested screenshot. Without one it draws nothing,
 // while cameras, culling and effects keep working on the CPU.
+//
+// Meshes draw in batches: renderers sharing a mesh, a texture and a lit flag (and a winding: mirrored ones
+// apart) draw in one instanced call, each with its own transform and its own colour,
+// MeshRenderer::DrawColor() (the material colour times the property block's tint). So a per-renderer colour,
+// set either way, keeps the batch. Lit meshes take the first light's shadow map, sized by the quality level
+// (none at "Low"), and every mesh fades into the fog of RenderSettings.
 //
 // Overlays (UI canvas, console) are systems with a higher SystemOrder: in their OnRender the frame's target
 // is bound with a full-frame viewport whenever drawing() is true, and whatever they draw is in the
@@ -74,6 +83,10 @@ public:
     // Skipping what lies outside a camera's view volume (off only to measure what it saves).
     bool frustumCulling = true;
     bool drawDebugLines = true;
+    // One call per batch of renderers, or (off, only to measure what it saves) one call per renderer.
+    bool instancing = true;
+    // The sun's shadows where the quality level has them (off only to measure what they cost).
+    bool shadows = true;
 
     struct Stats {
         int cameras = 0;
@@ -81,9 +94,24 @@ public:
         int renderersDrawn = 0;
         int renderersCulled = 0;
         int particlesDrawn = 0;
+        int shadowCasters = 0;
+        int shadowDrawCalls = 0;
     };
     // Of the last frame drawn.
     const Stats& stats() const { return stats_; }
+
+    // What a probe saw in one drawn frame, through the on-screen cameras: the renderers at or below the
+    // object, the pixels they won the depth test for (an id pass), and the screen rectangle (pixels from the
+    // bottom-left) their world boxes cover in the topmost camera, clamped to the screen; all zero when none
+    // is in front of it.
+    struct ProbeResult {
+        int renderers = 0;
+        int drawn = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    using ProbeCallback = std::function<void(const ProbeResult&)>;
+    // Probes `root` in the next frame drawn and reports at its end (never without a context).
+    void RequestProbe(GameObject* root, ProbeCallback done);
 
     // The renderers a camera draws: enabled, on a layer in its culling mask, inside its layer's cull distance
     // and (with frustumCulling) touching its view volume. Needs no GL context.
@@ -108,17 +136,39 @@ public:
 
 private:
     friend class DebugLines;
-    struct Item;
+    // One renderer's draw this frame.
+    struct Item {
+        MeshRenderer* renderer;
+        const std::shared_ptr<Mesh>* mesh;
+        Matrix4x4 model;
+        Bounds bounds;
+        int layer;
+    };
     struct Screenshot {
         std::string path;
         int frame;
     };
+    struct Probe {
+        Handle<GameObject> root;
+        ProbeCallback done;
+        ProbeResult result;
+        bool measured = false;
+    };
+    struct Batch;
 
     void Attach(Window& window);
     bool EnsureContext();
     void Draw();
     void PrepareItems();
     void DrawCamera(const Camera& camera, bool onScreen);
+    // Sorts the items into batches and fills the instance list, colour taken from `color`.
+    void BuildBatches(std::vector<const Item*>& items, const std::function<Color(const Item&)>& color);
+    void DrawMeshes(const std::vector<const Item*>& visible);
+    // The sun's depth pass for a camera; false when it drew none (no light, "Low", or turned off).
+    bool DrawShadows(const Camera& camera, const Light& light, Matrix4x4& lightViewProjection,
+                     float& normalOffset);
+    void MeasureProbes(int width, int height);
+    void ReportProbes();
     bool Culled(const Item& item, const Camera& camera, const Matrix4x4& viewProjection) const;
     void DrawParticles(const Camera& camera, const Matrix4x4& viewProjection);
     void PruneDebugLines();
@@ -132,6 +182,7 @@ private:
     struct Targets;
     std::unique_ptr<Targets> targets_;
     bool drawing_ = false;
+    bool sceneScaled_ = false;
     int framesSinceSweep_ = 0;
 
     std::vector<Camera*> cameras_;
@@ -141,6 +192,12 @@ private:
     std::vector<Item> items_;
     std::vector<DebugLines::Line> debugLines_;
     std::vector<Screenshot> screenshots_;
+    std::vector<Probe> probes_;
+    std::vector<Batch> batches_;
+    std::vector<const Item*> batchItems_;
+    std::vector<const Item*> casters_;
+    struct Instances;
+    std::unique_ptr<Instances> instances_;
     ScreenshotStatus screenshotStatus_ = ScreenshotStatus::None;
     Stats stats_;
 };

@@ -8,8 +8,15 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
+
+#include "engine/tasks/Clock.h"
 
 namespace Engine {
 
@@ -53,7 +60,83 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+void SyncFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::atomic<bool> flushBeforeRenameWhenStepped{false};
+constexpr std::chrono::milliseconds kGatherTime{500};
+
+// Flushes renamed files and their folders off the frame. It holds only paths and is never destroyed, so a
+// save written while statics go still finds it; a flush still pending at exit is the kernel's to finish.
+class DeferredFlusher {
+public:
+    static DeferredFlusher& Instance() {
+        static DeferredFlusher* flusher = new DeferredFlusher;
+        return *flusher;
+    }
+    void Add(const std::filesystem::path& file) {
+        std::lock_guard lock(mutex_);
+        pending_.insert(file);
+        ++handed_;
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { Run(); }).detach();
+        }
+        changed_.notify_all();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(mutex_);
+        const unsigned long target = handed_;
+        changed_.wait(lock, [&] { return flushed_ >= target; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return !pending_.empty(); });
+            std::set<std::filesystem::path> files;
+            files.swap(pending_);
+            const unsigned long taken = handed_;
+            lock.unlock();
+            std::set<std::filesystem::path> folders;
+            for (const auto& file : files) {
+                SyncFile(file);
+                folders.insert(file.parent_path());
+            }
+            for (const auto& folder : folders) SyncFolder(folder);
+            lock.lock();
+            flushed_ = taken;
+            changed_.notify_all();
+            // A flush commits the file system's journal, and renames on other threads wait for that commit:
+            // flushing again at once would hand the frame the latency this thread exists to keep off it.
+            // Gathering a while first makes it one commit for every file saved meanwhile.
+            lock.unlock();
+            std::this_thread::sleep_for(kGatherTime);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::filesystem::path> pending_;
+    unsigned long handed_ = 0, flushed_ = 0;
+    bool started_ = false;
+};
+
 }  // namespace
+
+void AtomicFile::SetFlushBeforeRenameWhenStepped(bool flush) {
+    flushBeforeRenameWhenStepped = flush;
+}
+
+void AtomicFile::WaitForDeferredFlushes() {
+    DeferredFlusher::Instance().WaitIdle();
+}
 
 bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
     if (path.filename().empty()) {
@@ -71,7 +154,8 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes
         SetError(error, Describe("cannot create", temp, errno));
         return false;
     }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool deferFlush = Clock::Instance().IsStepped() && !flushBeforeRenameWhenStepped;
+    bool ok = WriteAll(fd, bytes) && (deferFlush || ::fsync(fd) == 0);
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -86,7 +170,10 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes
         SetError(error, Describe("cannot write", path, err));
         return false;
     }
-    SyncFolder(path.parent_path());
+    if (deferFlush)
+        DeferredFlusher::Instance().Add(path);
+    else
+        SyncFolder(path.parent_path());
     return true;
 }
 

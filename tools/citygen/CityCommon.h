@@ -57,6 +57,20 @@ struct ParkedVehicle {
     double yaw = 0;
 };
 
+// A paid station at a site: "repair" (vehicles) or "healing" (the player), with its price per health point.
+struct Station {
+    std::string name, site, kind;
+    int price = 0;
+};
+
+// A garage that keeps one vehicle, at a site, with its door's opening angle and speed, and a vehicle of a
+// game template parked beside it under a name.
+struct Garage {
+    std::string name, site;
+    double doorAngle = 92, doorSpeed = 20;
+    std::string parkedName, parkedTemplate;
+};
+
 // One street population manager: its wanted count and the templates it spawns.
 struct Population {
     int target = 0;
@@ -84,12 +98,15 @@ struct Layout {
     std::vector<PlacedProp> snackMachines;
     PlacedProp ball{0, 0, {}};
     std::vector<ParkedVehicle> parkedVehicles;
+    std::vector<Station> stations;
+    std::vector<Garage> garages;
     Population cars, pedestrians;
 
     // Throws std::runtime_error with the reason when the file is missing or does not describe a city.
     static Layout Load(const std::string& path);
     const Site* SiteOnLot(int cx, int cy, int lx, int lz) const;
     const Site* OpenCell(int cx, int cy) const;
+    const Site* SiteNamed(const std::string& name) const;
 };
 
 // Rounded to the millimetre, so the files stay short and never depend on the last bits of a computation.

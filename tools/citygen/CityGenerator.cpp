@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "CityBuildings.h"
 #include "CityCommon.h"
 #include "CityNetworks.h"
 #include "CityTextures.h"
@@ -526,6 +527,8 @@ private:
         AddZones(objects);
         AddDropsAndExplosives(objects);
         AddPlacedPickups(objects);
+        AddServiceBuildings(
+            L_, [this](const Site& s) { return SitePoint(s); }, objects);
         Json sites = Json::array();
         for (const Site& s : L_.sites)
             sites.push_back(Json{{"name", "Site_" + s.name}, {"position", V(SitePoint(s))}});
@@ -696,6 +699,8 @@ private:
             if (!s.parked.empty()) p.x -= 12.0 * s.lotX;
             points.push_back(Json{{"name", s.name}, {"position", V(p)}});
         }
+        AddGaragePoints(
+            L_, [this](const Site& s) { return SitePoint(s); }, points);
         return points;
     }
 

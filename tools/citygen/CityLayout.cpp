@@ -99,6 +99,30 @@ Layout Layout::Load(const std::string& path) {
         L.parkedVehicles.push_back(ParkedVehicle{v.at("template"), v.at("cell")[0].get<int>(),
                                                  v.at("cell")[1].get<int>(), ReadVec(v.at("at")),
                                                  v.value("yaw", 0.0)});
+    for (const Json& s : j.value("stations", Json::array())) {
+        Station st{s.at("name"), s.at("site"), s.at("kind"), s.at("price").get<int>()};
+        if (st.kind != "repair" && st.kind != "healing")
+            throw std::runtime_error("station '" + st.name + "': kind is repair or healing");
+        L.stations.push_back(st);
+    }
+    for (const Json& g : j.value("garages", Json::array())) {
+        Garage garage;
+        garage.name = g.at("name");
+        garage.site = g.at("site");
+        garage.doorAngle = g.at("door").at("angle");
+        garage.doorSpeed = g.at("door").at("speed");
+        if (g.contains("parked")) {
+            garage.parkedName = g["parked"].at("name");
+            garage.parkedTemplate = g["parked"].at("template");
+        }
+        L.garages.push_back(garage);
+    }
+    for (const Station& s : L.stations)
+        if (!L.SiteNamed(s.site))
+            throw std::runtime_error("station '" + s.name + "': no site '" + s.site + "'");
+    for (const Garage& g : L.garages)
+        if (!L.SiteNamed(g.site))
+            throw std::runtime_error("garage '" + g.name + "': no site '" + g.site + "'");
     auto population = [](const Json& p) {
         Population out{p.at("target").get<int>(), p.at("templates").get<std::vector<std::string>>()};
         if (out.target < 0 || out.templates.empty())
@@ -120,6 +144,12 @@ const Site* Layout::SiteOnLot(int cx, int cy, int lx, int lz) const {
 const Site* Layout::OpenCell(int cx, int cy) const {
     for (const Site& s : sites)
         if (s.kind == "openCell" && s.cellX == cx && s.cellY == cy) return &s;
+    return nullptr;
+}
+
+const Site* Layout::SiteNamed(const std::string& name) const {
+    for (const Site& s : sites)
+        if (s.name == name) return &s;
     return nullptr;
 }
 

@@ -38,6 +38,18 @@ TEST_F(QualityTest, LevelsRiseInDetailAndAreChosenByIndex) {
     }
 }
 
+TEST_F(QualityTest, ShadowsStartAboveTheLowestLevelAndNeverShrinkWithDetail) {
+    const auto& levels = QualitySettings::levels();
+    EXPECT_EQ(levels.front().name, "Low");
+    EXPECT_EQ(levels.front().shadowMapSize, 0);
+    for (size_t i = 1; i < levels.size(); ++i) {
+        EXPECT_GT(levels[i].shadowMapSize, 0) << levels[i].name;
+        EXPECT_GT(levels[i].shadowDistance, 0) << levels[i].name;
+        EXPECT_GE(levels[i].shadowMapSize, levels[i - 1].shadowMapSize);
+        EXPECT_GE(levels[i].shadowDistance, levels[i - 1].shadowDistance);
+    }
+}
+
 TEST_F(QualityTest, AnIndexOutsideTheTableKeepsTheLevel) {
     QualitySettings::SetQualityLevel(2);
     ScopedLogCapture log;

@@ -12,6 +12,7 @@
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/Preferences.h"
+#include "engine/tasks/Clock.h"
 #include "tests/support/TestRuntime.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +51,38 @@ TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
     std::string back;
     ASSERT_TRUE(AtomicFile::Read(file, back));
     EXPECT_EQ(back, "new");
+}
+
+TEST(AtomicFile, EveryWayOfFlushingLeavesTheWholeNewFileInPlaceAtOnce) {
+    struct Case {
+        const char* what;
+        bool stepped;
+        bool flushBeforeRename;
+    };
+    const Case cases[] = {
+        {"steady clock", false, false},
+        {"stepped clock, flushed in the background", true, false},
+        {"stepped clock, flushed before the rename", true, true},
+    };
+    Engine::Clock& clock = Engine::Clock::Instance();
+    const bool wasStepped = clock.IsStepped();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.SetStepped(c.stepped);
+        AtomicFile::SetFlushBeforeRenameWhenStepped(c.flushBeforeRename);
+        TestSupport::TempDir dir;
+        const fs::path file = dir.path() / "data.bin";
+        for (int i = 0; i < 20; ++i) {
+            const std::string bytes(static_cast<size_t>(100 + i), static_cast<char>('a' + i));
+            ASSERT_TRUE(AtomicFile::Write(file, bytes));
+            // Readable in full the moment Write returns, before any background flush.
+            EXPECT_EQ(ReadRaw(file), bytes);
+        }
+        AtomicFile::WaitForDeferredFlushes();
+        EXPECT_EQ(CountEntries(dir.path()), 1);
+    }
+    AtomicFile::SetFlushBeforeRenameWhenStepped(false);
+    clock.SetStepped(wasStepped);
 }
 
 TEST(AtomicFile, FailuresReportAndKeepWhatWasThere) {
