@@ -158,11 +158,11 @@ void HumanFigure::Build() {
             Parts::Solid(hand, "Palm", Parts::Shape::Box, {0, -0.05f, 0}, {0.07f, 0.1f, 0.05f}, look_.skin);
     }
     const float neckY = shoulder.y + 0.06f * h;
+    // The shirt hangs over the belt: the pelvis sits inside the torso's lower edge and shows below it.
     rendererCount_ += Parts::Solid(root, "Pelvis", Parts::Shape::Box, {0, hipY + 0.02f * h, 0},
-                                   {0.34f, 0.17f * h, 0.21f}, look_.trousers);
-    rendererCount_ +=
-        Parts::Solid(root, "Torso", Parts::Shape::Torso, {0, (hipY + neckY) * 0.5f + 0.04f * h, 0},
-                     {1.0f, neckY - hipY - 0.08f * h, 1.0f}, look_.shirt);
+                                   {0.30f, 0.15f * h, 0.18f}, look_.trousers);
+    rendererCount_ += Parts::Solid(root, "Torso", Parts::Shape::Torso, {0, (hipY + neckY) * 0.5f, 0},
+                                   {1.0f, neckY - hipY - 0.02f * h, 1.0f}, look_.shirt);
     rendererCount_ += Parts::Solid(root, "Neck", Parts::Shape::Limb, {0, neckY + 0.02f, 0},
                                    {0.09f, 0.05f, 0.09f}, look_.skin);
     const float headY = neckY + 0.15f;
