@@ -28,6 +28,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "gameflow/looks/LookCommands.h"
 #include "services/achievements/AchievementsAndLeaderboardsSystem.h"
 #include "services/achievements/AchievementsCommands.h"
 #include "services/achievements/GameServices.h"
@@ -150,6 +151,7 @@ void GameSetup::Boot() {
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
     Keltra::Statistics::StatisticsCommands::Register();
+    Keltra::Looks::LookCommands::Init();
     Keltra::Commands::RenderCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask
