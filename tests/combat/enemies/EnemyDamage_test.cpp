@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "combat/police/PoliceManager.h"
+#include "engine/data/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/combat/enemies/EnemyFixture.h"
@@ -207,8 +209,17 @@ TEST_F(EnemyContact, CarsAndCratesHurtAndNameTheirInstigator) {
     }
 }
 
-TEST_F(EnemyContact, RunOverByThePlayerTheKillIsThePlayers) {
+TEST_F(EnemyContact, RunOverByThePlayerTheKillIsThePlayersAndRaisesTheWantedLevel) {
     Recorder recorder;
+    // The wanted level hears the enemy's announcement through its "Enemy" penalty row.
+    const Engine::Json police = {{"name", "Police"},
+                                 {"components",
+                                  {{{"type", "PoliceManager"},
+                                    {"killPenalties", {{{"unitType", "Enemy"}, {"wantedLevelPenalty", 40}}}},
+                                    {"difficulties", Engine::Json::array()}}}}};
+    auto* manager = Engine::Instantiate(*Engine::Template::FromJson(police))
+                        ->GetComponent<Keltra::Police::PoliceManager>();
+    ASSERT_NE(manager, nullptr);
     Enemy* enemy = Spawn("Gunman", {0, 0, 0});
     WheeledVehicle* car = Sedan({0, 0.05f, -14});
     car->driverType = "Player";
@@ -218,6 +229,8 @@ TEST_F(EnemyContact, RunOverByThePlayerTheKillIsThePlayers) {
     EXPECT_EQ(recorder.kills[0].unitType, "Enemy");
     EXPECT_EQ(recorder.kills[0].instigator, "Player");
     EXPECT_EQ(enemy->GetHealth(), 0);
+    EXPECT_NEAR(manager->currentWantedLevel, 40.0f, 0.5f);  // less a second's decay at most
+    EXPECT_EQ(manager->currentStars, 2);
 }
 
 }  // namespace
