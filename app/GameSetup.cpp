@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "combat/enemies/EnemyCommands.h"
+#include "combat/police/PoliceCommands.h"
 #include "combat/weapons/WeaponCommands.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Template.h"
@@ -26,6 +28,7 @@
 #include "gameflow/debug/MapLoadDebug.h"
 #include "gameflow/debug/VehicleDebug.h"
 #include "gameflow/equipment/EquipmentManager.h"
+#include "gameflow/looks/LookCommands.h"
 #include "services/achievements/AchievementsAndLeaderboardsSystem.h"
 #include "services/achievements/AchievementsCommands.h"
 #include "services/achievements/GameServices.h"
@@ -125,6 +128,7 @@ void GameSetup::Boot() {
         {"TestPlayground", "scenes/TestPlayground.json", {}},
         {"DriveTest", "scenes/DriveTest.json", {}},
         {"CombatTest", "scenes/CombatTest.json", {}},
+        {"EnemyYard", "scenes/EnemyYard.json", {}},
     });
     InitializationManager::SetHooks(StartupHooks());
     // Scripted runs use the console before start-up has run.
@@ -141,10 +145,13 @@ void GameSetup::Boot() {
     Keltra::Pedestrians::PedestrianCommands::Register();
     Keltra::Vehicles::PopulationCommands::Register();
     Keltra::Weapons::WeaponCommands::Register();
+    Keltra::Enemies::EnemyCommands::Register();
+    Keltra::Police::PoliceCommands::Register();
     Keltra::Consent::ConsentCommands::Register();
     Keltra::AdvertisingSystems::AdvertisingCommands::Register();
     Keltra::AchievementsAndLeaderboards::AchievementsCommands::Register();
     Keltra::Statistics::StatisticsCommands::Register();
+    Keltra::Looks::LookCommands::Init();
     Keltra::Commands::RenderCommands::Register();
     using Keltra::Consent::ConsentSceneScript;
     ConsentSceneScript::SetMode(config_.askForConsent ? ConsentSceneScript::Mode::Ask

@@ -1,5 +1,6 @@
 // Boots the whole game headless into one of the steady scenes the frame benchmark and the allocation test
-// measure: the menu, the test yard, and the yard with 100 more characters standing on a grid.
+// measure: the menu, the test yard, the yard with 100 more characters standing on a grid, and the enemy yard
+// (one gunman shooting at the player, two asleep).
 #pragma once
 
 #include <unistd.h>
@@ -17,7 +18,7 @@
 
 namespace FrameScenes {
 
-enum class Scene { Menu, Yard, YardCrowd };
+enum class Scene { Menu, Yard, YardCrowd, Enemies };
 
 inline const char* Name(Scene s) {
     switch (s) {
@@ -27,6 +28,8 @@ inline const char* Name(Scene s) {
             return "yard";
         case Scene::YardCrowd:
             return "yard100";
+        case Scene::Enemies:
+            return "enemies";
     }
     return "?";
 }
@@ -46,7 +49,10 @@ public:
         if (scene != Scene::Menu) {
             auto& runner = runtime_->GetOrAddSystem<Keltra::Commands::CommandScriptRunner>();
             std::string error;
-            runner.AddScript("after MenuSceneLoaded +30 event.raise LoadGameScene TestScene\n", error);
+            const char* sceneName = scene == Scene::Enemies ? "EnemyYard" : "TestScene";
+            runner.AddScript(
+                std::string("after MenuSceneLoaded +30 event.raise LoadGameScene ") + sceneName + "\n",
+                error);
         }
         Tolvaran::GameSetup({true, data_.string(), false}).Boot();
         if (scene == Scene::Menu) {

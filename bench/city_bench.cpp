@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/GameSetup.h"
+#include "bench/CityBoot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "framework/contracts/Player.h"
-#include "framework/logs/CommandScriptRunner.h"
 #include "gameflow/player/PlayerCharacter.h"
-#include "world/map/MapManager.h"
 
 namespace {
 
@@ -69,14 +67,9 @@ void BM_CityStreaming(benchmark::State& state) {
         ro.headless = true;
         ro.steppedClock = true;
         Engine::Runtime runtime(ro);
-        auto& runner = runtime.GetOrAddSystem<Keltra::Commands::CommandScriptRunner>();
-        std::string error;
-        runner.AddScript("after MenuSceneLoaded +30 event.raise LoadGameScene NewCity\n", error);
-        Tolvaran::GameSetup({true, data.string(), false}).Boot();
         // Into the city and past its first full load.
-        for (int i = 0; i < 3000 && !(MapManager::IsLoaded() && Player::currentCharacter.Get()); ++i)
-            runtime.Tick();
-        PlayerCharacter* character = Player::currentCharacter.Get();
+        PlayerCharacter* character =
+            CityBoot::IntoCity(runtime, data) ? Player::currentCharacter.Get() : nullptr;
         if (!character) {
             state.SkipWithError("the city did not load");
             return;

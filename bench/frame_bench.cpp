@@ -52,6 +52,7 @@ BENCHMARK(BM_Frame)
     ->Arg(static_cast<int>(FrameScenes::Scene::Menu))
     ->Arg(static_cast<int>(FrameScenes::Scene::Yard))
     ->Arg(static_cast<int>(FrameScenes::Scene::YardCrowd))
+    ->Arg(static_cast<int>(FrameScenes::Scene::Enemies))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

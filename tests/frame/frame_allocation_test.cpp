@@ -1,5 +1,6 @@
-// A steady frame allocates nothing: 600 frames of the menu, the test yard and the yard with 100 more
-// characters, counted by the benchmarks' global allocator on the thread that runs the frames.
+// A steady frame allocates nothing: 600 frames of the menu, the test yard, the yard with 100 more
+// characters and the enemy yard's gunfight, counted by the benchmarks' global allocator on the thread that
+// runs the frames.
 #include <gtest/gtest.h>
 
 #include "bench/AllocationCounter.h"
@@ -31,7 +32,7 @@ TEST_P(SteadyFrameAllocations, SixHundredFramesAllocateNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrameAllocations,
                          ::testing::Values(FrameScenes::Scene::Menu, FrameScenes::Scene::Yard,
-                                           FrameScenes::Scene::YardCrowd),
+                                           FrameScenes::Scene::YardCrowd, FrameScenes::Scene::Enemies),
                          [](const auto& info) { return std::string(FrameScenes::Name(info.param)); });
 
 }  // namespace

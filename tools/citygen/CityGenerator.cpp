@@ -348,6 +348,35 @@ private:
 
     // ---- buildings ----
 
+    // Drawn-only relief that catches the sun's shadows: a plinth, a ledge every few floors and, on the roof,
+    // a stair housing, plant boxes and on taller blocks a water tank. Placed from the lot's own numbers,
+    // never from the layout generator, so the layout stays what it was.
+    void AddFacadeDetails(Json& children, int i, int j, int sx, int sz, double w, double d, double h,
+                          int floors, const Vec3& colour) const {
+        const Vec3 stone{colour.x * 0.72, colour.y * 0.72, colour.z * 0.72};
+        children.push_back(MeshObject("Plinth", "Box", {0, 0.35, 0}, {w + 0.12, 0.7, d + 0.12}, stone));
+        int ledge = 0;
+        for (int f = 1; f < floors; ++f) {
+            if (f != 1 && f % 4 != 0) continue;
+            children.push_back(MeshObject("Ledge" + std::to_string(ledge++), "Box",
+                                          {0, f * L_.floorHeight, 0}, {w + 0.3, 0.2, d + 0.3}, stone));
+        }
+        const uint32_t lotHash = static_cast<uint32_t>((i * 73856093) ^ (j * 19349663) ^
+                                                       ((sx > 0) * 83492791) ^ ((sz > 0) * 2654435761u));
+        auto share = [lotHash](int k) { return static_cast<double>((lotHash >> (k * 4)) & 15u) / 15.0; };
+        const double top = h + 0.4;
+        const double hx = (share(0) - 0.5) * (w - 4.0), hz = (share(1) - 0.5) * (d - 4.0);
+        children.push_back(MeshObject("StairHouse", "Box", {hx, top + 1.2, hz}, {2.4, 2.4, 2.4}, kRoof));
+        for (int k = 0; k < 2; ++k) {
+            const double ux = (share(2 + k) - 0.5) * (w - 2.0), uz = (share(4 + k) - 0.5) * (d - 2.0);
+            children.push_back(MeshObject("RoofUnit" + std::to_string(k), "Box", {ux, top + 0.45, uz},
+                                          {1.4, 0.9, 1.0}, Vec3{0.55, 0.56, 0.58}));
+        }
+        if (floors >= 5)
+            children.push_back(MeshObject("WaterTank", "Cylinder", {-hx * 0.6, top + 2.0, -hz * 0.6},
+                                          {1.6, 1.0, 1.6}, Vec3{0.42, 0.32, 0.24}));
+    }
+
     std::tuple<std::string, Vec3, Vec3> BuildBuilding(int i, int j, int sx, int sz) {
         const int bx = rng_.Range(L_.minBays, L_.maxBays), bz = rng_.Range(L_.minBays, L_.maxBays);
         const int lowFloors = static_cast<int>(std::ceil(L_.minHeight / L_.floorHeight));
@@ -377,6 +406,7 @@ private:
         children.push_back(
             MeshObject("FacadeW", "Quad", {-w / 2, h / 2, 0}, {d, h, 1}, colour, sides, {0, 90, 0}));
         children.push_back(MeshObject("Roof", "Box", {0, h + 0.2, 0}, {w + 0.3, 0.4, d + 0.3}, kRoof));
+        AddFacadeDetails(children, i, j, sx, sz, w, d, h, floors, colour);
         // Colliders in wall pieces no longer than 8 and no higher than 16, so each origin stays near its
         // surface (the camera arm skips far origins).
         const double t = 0.5;
@@ -496,6 +526,7 @@ private:
              Json::array({Json{{"type", "TeleportManager"}, {"teleportationPoints", TeleportPoints()}}})}});
         AddZones(objects);
         AddDropsAndExplosives(objects);
+        AddPolice(objects);
         AddPlacedPickups(objects);
         AddServiceBuildings(
             L_, [this](const Site& s) { return SitePoint(s); }, objects);
@@ -570,6 +601,20 @@ private:
         objects.push_back(Json{{"name", "CityLimits"}, {"children", walls}});
     }
 
+    // The wanted level: kills of walkers and of officers raise it, and each star brings one more officer.
+    static void AddPolice(Json& objects) {
+        Json penalties = Json::array({Json{{"unitType", "Pedestrian"}, {"wantedLevelPenalty", 25}},
+                                      Json{{"unitType", "Police"}, {"wantedLevelPenalty", 35}}});
+        Json difficulties = Json::array();
+        for (int officers = 1; officers <= 5; ++officers)
+            difficulties.push_back(
+                Json{{"maxUnits", officers}, {"possibleUnitPrefabs", Json::array({"PoliceOfficer"})}});
+        objects.push_back(Json{{"name", "Police"},
+                               {"components", Json::array({Json{{"type", "PoliceManager"},
+                                                                {"killPenalties", penalties},
+                                                                {"difficulties", difficulties}}})}});
+    }
+
     // The kill-drop table, the names the spawn command knows, and clusters of three propane tanks in four
     // cells (fixed scene objects, shown while their cell is loaded).
     void AddDropsAndExplosives(Json& objects) const {
@@ -584,7 +629,7 @@ private:
                          row("Nothing", nullptr, 3, 0, 0)});
         Json names = Json::array();
         for (const char* n : {"AmmoPickup", "MedKitPickup", "MoneyPickup", "GrenadePickup", "PropaneTank",
-                              "Grenade", "Helicopter"})
+                              "Grenade", "Helicopter", "Gunman", "PassiveGunman"})
             names.push_back(Json{{"name", n}, {"prefabAsset", n}});
         for (const Population* p : {&L_.cars, &L_.pedestrians})
             for (const std::string& t : p->templates) names.push_back(Json{{"name", t}, {"prefabAsset", t}});

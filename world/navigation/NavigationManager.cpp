@@ -13,6 +13,7 @@
 #include "framework/events/GameEvent.h"
 #include "framework/logs/Log.h"
 #include "world/map/MapManager.h"
+#include "world/navigation/PedestrianAiPathSource.h"
 
 namespace Keltra::Navigation {
 
@@ -55,6 +56,7 @@ void NavigationManager::Awake() {
     }
     instance = this;
     isInstance_ = true;
+    Pathfinding::PedestrianAiPathSource::Install();
     InitNavigation();
     Events::EventSystem::RegisterEventListener(
         GameEvent::FragmentLoading, Events::Listener::Of(this, &NavigationManager::OnFragmentLoading));
@@ -68,7 +70,10 @@ void NavigationManager::OnDestroy() {
         GameEvent::FragmentLoading, Events::Listener::Of(this, &NavigationManager::OnFragmentLoading));
     Events::EventSystem::UnRegisterEventListener(
         GameEvent::FragmentUnloading, Events::Listener::Of(this, &NavigationManager::OnFragmentUnloading));
-    if (instance.Get() == this) instance.Reset();
+    if (instance.Get() == this) {
+        instance.Reset();
+        Pathfinding::PedestrianAiPathSource::Uninstall();
+    }
     isInstance_ = false;
 }
 

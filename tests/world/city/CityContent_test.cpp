@@ -190,7 +190,8 @@ TEST_F(CityTest, DropRowsAndDictionaryNamesResolve) {
                 }
         }
     EXPECT_EQ(rows, 5);
-    // The drops and the helicopter, then the three cars and the three walkers of the street population.
-    EXPECT_EQ(names, 13);
+    // The drops, the helicopter and the two gunmen, then the three cars and the three walkers of the street
+    // population.
+    EXPECT_EQ(names, 15);
     Frames(1);
 }

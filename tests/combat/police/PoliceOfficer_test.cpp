@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "combat/enemies/Enemy.h"
+#include "engine/ai/AiBehaviourController.h"
+#include "engine/ai/AiCharacterController.h"
+#include "engine/ai/AiShooter.h"
+#include "engine/core/Time.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "framework/helpers/GameLayers.h"
+#include "tests/combat/police/PoliceFixture.h"
+#include "tests/world/navigation/NavigationFixture.h"
+
+using Engine::Vector3;
+using Keltra::Enemies::Enemy;
+using Keltra::Helpers::GameLayers;
+using namespace PoliceTest;
+
+namespace {
+
+class PoliceOfficerTest : public PoliceTest::PoliceTest {
+protected:
+    static Engine::GameObject* Officer(Vector3 at) {
+        auto prefab = Engine::Templates::Get("PoliceOfficer");
+        return prefab ? Engine::Instantiate(*prefab, at, Engine::Quaternion::identity()) : nullptr;
+    }
+    static float Distance(Engine::GameObject* a, Engine::Component* b) {
+        return Vector3::Distance(a->transform()->position(), b->transform()->position());
+    }
+};
+
+}  // namespace
+
+TEST_F(PoliceOfficerTest, TheTemplateIsAnArmedPoliceUnitOnTheCharacterLayer) {
+    Engine::GameObject* officer = Officer({0, 0, 0});
+    ASSERT_NE(officer, nullptr);
+    EXPECT_EQ(officer->layer, GameLayers::Character);
+    auto* capsule = officer->GetComponent<Engine::CapsuleCollider>();
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_EQ(capsule->gameObject()->layer, GameLayers::Character);
+
+    auto* enemy = officer->GetComponent<Enemy>();
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(officer->GetComponent<Keltra::Units::IUnit>(), enemy);
+    EXPECT_EQ(enemy->enemyType, "Police");
+    EXPECT_EQ(enemy->GetUnitType(), "Human.Police");
+    EXPECT_EQ(enemy->damage, 5);
+    EXPECT_TRUE(enemy->aggressiveFromStart);
+    EXPECT_EQ(enemy->GetHealth(), 100);
+    EXPECT_EQ(enemy->GetMaxHealth(), 100);
+    EXPECT_EQ(enemy->GetArmor(), 50);
+    EXPECT_EQ(enemy->GetMaxArmor(), 50);
+    // 0 is the default layer.
+    for (int layer : {GameLayers::Player, GameLayers::Pedestrian, GameLayers::Character, GameLayers::Vehicle,
+                      GameLayers::Ground, 0})
+        EXPECT_NE(enemy->shootingLayer.mask & (1 << layer), 0) << layer;
+
+    auto* ai = officer->GetComponent<Engine::AiCharacterController>();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(enemy->controller.Get(), ai);
+    EXPECT_FLOAT_EQ(ai->removeDelay, 10.0f);
+    auto* shooter = officer->GetComponent<Engine::AiShooter>();
+    ASSERT_NE(shooter, nullptr);
+    ASSERT_NE(shooter->currentWeapon(), nullptr);
+    EXPECT_EQ(shooter->currentWeapon()->name, "Muzzle");
+    ASSERT_EQ(shooter->onShotHooks.size(), 1u);
+    EXPECT_EQ(shooter->onShotHooks[0].component, "Enemy");
+    EXPECT_EQ(shooter->onShotHooks[0].method, "ShootRaycast");
+    auto* brain = officer->GetComponent<Engine::AiBehaviourController>();
+    ASSERT_NE(brain, nullptr);
+    ASSERT_NE(brain->currentBehaviour(), nullptr);
+    EXPECT_EQ(brain->currentBehaviour()->mode, Engine::AiBehaviourMode::Chase);
+}
+
+// The city's manager with the real template: the officer runs at the character and shoots, its death by the
+// player's hand is the police penalty, and the body goes 10 s later.
+TEST_F(PoliceOfficerTest, ASpawnedOfficerChasesShootsAndDiesAsAPoliceKill) {
+    PlayerCharacter* character = Spawn();
+    Player::SetLastLocationFragment({0, 0});
+    NavigationTesting::MakeManager({{"Pedestrian", 1, {0, 0, 30}, {}}});
+    PoliceManager* police = MakeManager({{{"maxUnits", 1}, {"possibleUnitPrefabs", {"PoliceOfficer"}}}});
+    SetStars(1);
+    Raise(PoliceEvent::StopStarDecay);
+    Engine::GameObject* officer = police->SpawnUnitFromDifficultyLevel(police->difficulties[0]);
+    ASSERT_NE(officer, nullptr);
+    ASSERT_EQ(police->currentlySpawnedPoliceUnits.size(), 1u);
+    EXPECT_EQ(officer->GetComponent<Engine::AiCharacterController>()->currentTarget(),
+              character->transform());
+
+    const float start = Distance(officer, character);
+    const int32_t health = character->GetHealth();
+    RunSeconds(6);
+    EXPECT_LT(Distance(officer, character), start - 5.0f);
+    EXPECT_LT(character->GetHealth(), health);
+
+    auto* enemy = officer->GetComponent<Enemy>();
+    enemy->ReceiveDamage(200, "Player", "Bullet");
+    EXPECT_TRUE(police->currentlySpawnedPoliceUnits.empty());
+    EXPECT_FLOAT_EQ(police->currentWantedLevel, 20 + 35);
+    EXPECT_EQ(police->currentStars, 3);
+    Engine::Handle<Engine::GameObject> body(officer);
+    // Its own removal, not the manager's: still lying there after 9 s, gone after 11.
+    RunSeconds(9);
+    EXPECT_TRUE(body);
+    RunSeconds(2);
+    EXPECT_FALSE(body);
+}
+
+// The scene data of the city: the penalties and the five difficulties of one to five officers.
+TEST(PoliceCityContent, NewCityCarriesAPoliceManagerWithPenaltiesAndFiveDifficulties) {
+    std::ifstream in(Engine::ContentPath("scenes/NewCity.json"));
+    ASSERT_TRUE(in) << "the city is generated by the build";
+    const Engine::Json scene = Engine::Json::parse(in);
+    int managers = 0;
+    for (const auto& o : scene.at("objects"))
+        for (const auto& c : o.value("components", Engine::Json::array())) {
+            if (c.value("type", "") != "PoliceManager") continue;
+            ++managers;
+            EXPECT_EQ(c.at("killPenalties"),
+                      Engine::Json::parse(R"([{"unitType": "Pedestrian", "wantedLevelPenalty": 25},
+                                              {"unitType": "Police", "wantedLevelPenalty": 35}])"));
+            const auto& levels = c.at("difficulties");
+            ASSERT_EQ(levels.size(), 5u);
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(levels[i].at("maxUnits").get<int>(), i + 1);
+                EXPECT_EQ(levels[i].at("possibleUnitPrefabs"), Engine::Json::array({"PoliceOfficer"}));
+            }
+            // The defaults stand.
+            for (const char* field : {"wantedLevelDecayPerSecond", "maxWantedLevel", "totalStars",
+                                      "minSpawnDistance", "maxSpawnDistance"})
+                EXPECT_FALSE(c.contains(field)) << field;
+        }
+    EXPECT_EQ(managers, 1);
+}
