@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 
 #include "app/GameSetup.h"
 #include "bench/AllocationCounter.h"
+#include "engine/ai/AiCharacterController.h"
 #include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -77,7 +79,7 @@ struct CityCase {
     }
 };
 
-const CityCase kCases[] = {{0, 0}, {10, 30}, {25, 60}, {50, 120}, {100, 240}};
+const CityCase kCases[] = {{0, 0}, {10, 30}, {25, 60}, {25, 60, 10}, {50, 120}, {100, 240}};
 const CityCase kShortCases[] = {{0, 0}, {10, 30}};
 
 // The empty city's median of this run, for every later case to compare with.
@@ -278,14 +280,36 @@ bool Populate(benchmark::State& state, CityGame& game, int cars, int pedestrians
     return true;
 }
 
+// Police officers placed on a ring 25 to 35 units round the player, each chasing the player's character;
+// false when the template is missing.
+bool StartChase(CityGame& game, int officers) {
+    PlayerCharacter* character = Player::currentCharacter.Get();
+    auto prefab = Engine::Templates::Get("PoliceOfficer");
+    if (!character || !prefab) return false;
+    const Engine::Vector3 centre = character->transform()->position();
+    for (int i = 0; i < officers; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(officers);
+        const Engine::Vector3 at = centre + Engine::Vector3(std::cos(angle), 0.0f, std::sin(angle)) *
+                                                (25.0f + static_cast<float>(i));
+        Engine::GameObject* officer =
+            Engine::Instantiate(*prefab, at + Engine::Vector3(0, 0.1f, 0), Engine::Quaternion::identity());
+        auto* ai = officer->GetComponent<Engine::AiCharacterController>();
+        if (!ai) return false;
+        ai->SetCurrentTarget(character->transform());
+    }
+    game.runtime().RunFrames(kSettleFrames);
+    return true;
+}
+
 void CityFrame(benchmark::State& state, CityCase c, int timedFrames) {
     for (auto _ : state) {
-        if (c.chasingOfficers > 0) {
-            state.SkipWithError("no chasing officers in this build");
-            return;
-        }
         CityGame game;
         if (!Populate(state, game, c.cars, c.pedestrians)) return;
+        if (c.chasingOfficers > 0 && !StartChase(game, c.chasingOfficers)) {
+            state.SkipWithError("the police officer template did not load");
+            return;
+        }
+        state.counters["officers"] = c.chasingOfficers;
         std::vector<FrameSample> frames;
         frames.reserve(static_cast<size_t>(timedFrames));
         for (int i = 0; i < timedFrames; ++i) frames.push_back(game.Frame());
