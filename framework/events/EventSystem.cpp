@@ -370,19 +370,20 @@ void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args)
         DispatchAll(s, e, eventName, args);
         return;
     }
-    // Most names have one listener: the same steps as DispatchAll's, with nothing to walk.
-    const Listener& listener = e.listeners.front();
-    if (!listener.IsTargetAlive()) return;
+    // Most names have one listener: the same steps as DispatchAll's, with nothing to walk. Only the entry and
+    // the name are kept across the call (the rest is read again after it), which keeps the frame small.
+    if (!e.listeners.front().IsTargetAlive()) return;
     e.inProgress = true;
     try {
-        listener(args);
+        e.listeners.front()(args);
     } catch (...) {
     }
-    if (!s.oneTimeActions.empty()) [[unlikely]]
-        EndOneTime(s, eventName, listener);
+    BusState& after = State();
+    if (!after.oneTimeActions.empty()) [[unlikely]]
+        EndOneTime(after, eventName, e.listeners.front());
     e.inProgress = false;
     if (!e.pending.empty()) [[unlikely]]
-        ApplyPending(s, e);
+        ApplyPending(after, e);
 }
 
 int EventSystem::AddRaiseObserver(RaiseObserver observer) {
