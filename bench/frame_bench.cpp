@@ -1,6 +1,8 @@
 // The whole headless frame of the menu, the test yard and the yard with 100 more characters: main-thread
 // time per frame (median, mean, p99) and heap allocations per steady frame, counted by the global allocator
-// of AllocationCounter.h, against the 16.7 ms frame budget, all in one run.
+// of AllocationCounter.h, against the 16.7 ms frame budget, all in one run. BM_UIPass times the UI's own
+// walk over the same booted scenes: a whole layout of every canvas (as on a frame where something changed)
+// and the draw-order walk a drawn frame makes, with the number of UI nodes they visit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,10 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/FrameScenes.h"
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/CanvasSystem.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/core/GameObject.h"
 
 namespace {
 
@@ -54,6 +60,54 @@ BENCHMARK(BM_Frame)
     ->Arg(static_cast<int>(FrameScenes::Scene::YardCrowd))
     ->Arg(static_cast<int>(FrameScenes::Scene::Enemies))
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int CountNodes(Engine::GameObject* go) {
+    int n = 1;
+    for (Engine::Transform* child : go->transform()->children())
+        if (child->gameObject()->activeSelf()) n += CountNodes(child->gameObject());
+    return n;
+}
+
+// Rounds of whole layouts and of draw-order walks, alternating, over the scene's live canvases.
+void BM_UIPass(benchmark::State& state) {
+    const auto scene = static_cast<FrameScenes::Scene>(state.range(0));
+    state.SetLabel(FrameScenes::Name(scene));
+    FrameScenes::Game game(scene);
+    if (!game.ready()) {
+        state.SkipWithError("the scene did not come up");
+        return;
+    }
+    Engine::CanvasSystem& ui = Engine::CanvasSystem::Get();
+    int nodes = 0, graphics = 0;
+    for (Engine::Canvas* root : ui.RootCanvases()) nodes += CountNodes(root->gameObject());
+    constexpr int kRounds = 200;
+    std::vector<double> layout, walk;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            Engine::RectTransform::BumpLayoutVersion();
+            ui.UpdateLayoutIfDirty();
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) graphics = static_cast<int>(ui.CollectGraphics().size());
+        const auto t2 = std::chrono::steady_clock::now();
+        layout.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / kRounds);
+        walk.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / kRounds);
+    }
+    std::sort(layout.begin(), layout.end());
+    std::sort(walk.begin(), walk.end());
+    state.counters["nodes"] = nodes;
+    state.counters["graphics"] = graphics;
+    state.counters["layout_us"] = layout[layout.size() / 2];
+    state.counters["walk_us"] = walk[walk.size() / 2];
+    state.counters["layout_ns_per_node"] = 1000.0 * layout[layout.size() / 2] / std::max(nodes, 1);
+    state.counters["walk_ns_per_node"] = 1000.0 * walk[walk.size() / 2] / std::max(nodes, 1);
+}
+BENCHMARK(BM_UIPass)
+    ->Arg(static_cast<int>(FrameScenes::Scene::Menu))
+    ->Arg(static_cast<int>(FrameScenes::Scene::Yard))
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/canvas/CanvasScaler.h"
 #include "engine/canvas/CanvasSystem.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/UINode.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 
@@ -12,8 +13,9 @@ TOLVARAN_COMPONENT(Canvas, "Canvas");
 
 namespace {
 Canvas* ParentCanvas(const Canvas* c) {
-    Transform* p = c->transform()->parent();
-    return p ? p->gameObject()->GetComponentInParent<Canvas>() : nullptr;
+    for (Transform* p = c->transform()->parent(); p; p = p->parent())
+        if (Canvas* found = UINode::Of(p->gameObject()).canvas) return found;
+    return nullptr;
 }
 }  // namespace
 
@@ -29,7 +31,7 @@ Canvas* Canvas::rootCanvas() const {
 
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
-    if (auto* scaler = root->GetComponent<CanvasScaler>(); scaler && scaler->enabled()) {
+    if (CanvasScaler* scaler = UINode::Of(root->gameObject()).scaler; scaler && scaler->enabled()) {
         if (CanvasSystem* system = CanvasSystem::Current())
             return scaler->ComputeScaleFactor(system->screenSize());
     }

@@ -1,5 +1,6 @@
 #include "engine/canvas/CanvasGroup.h"
 
+#include "engine/canvas/UINode.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 
@@ -9,7 +10,9 @@ TOLVARAN_COMPONENT(CanvasGroup, "CanvasGroup");
 
 bool CanvasGroup::AllowsInteraction(const GameObject* go) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+        const UINode& node = UINode::Of(t->gameObject());
+        for (std::size_t i = 0; i < node.groups.size(); ++i) {
+            CanvasGroup* g = node.groups[i];
             if (!g->isActiveAndEnabled()) continue;
             if (!g->interactable) return false;
             if (g->ignoreParentGroups) return true;

@@ -14,6 +14,7 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/RectTransformUtility.h"
 #include "engine/canvas/Selectable.h"
+#include "engine/canvas/UINode.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/RenderSystem.h"
@@ -150,40 +151,42 @@ void CollectActive(GameObject* go, std::vector<GameObject*>& out) {
         if (child->gameObject()->activeSelf()) CollectActive(child->gameObject(), out);
 }
 
-template <class I, class F>
-void ForEachLive(GameObject* go, F&& f) {
-    for (const auto& c : go->components())
-        if (auto* i = dynamic_cast<I*>(c.get()); i && c->isActiveAndEnabled()) f(i);
-}
-
 }  // namespace
 
-// Sizes go up the tree, then rectangles come down it, one axis after the other.
+// Sizes go up the tree, then rectangles come down it, one axis after the other. Each node's layout parts come
+// from its UINode, so the passes make no type checks.
 void CanvasSystem::LayoutTree(GameObject* root) {
     std::vector<GameObject*>& nodes = layoutNodes_;
     nodes.clear();
     CollectActive(root, nodes);
     auto calculate = [&](bool horizontal) {
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-            ForEachLive<ILayoutElement>(*it, [horizontal](ILayoutElement* e) {
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            const UINode& node = UINode::Of(*it);
+            for (std::size_t i = 0; i < node.layout.size(); ++i) {
+                const UINode::LayoutPart part = node.layout[i];
+                if (!part.element || !part.component->isActiveAndEnabled()) continue;
                 if (horizontal)
-                    e->CalculateLayoutInputHorizontal();
+                    part.element->CalculateLayoutInputHorizontal();
                 else
-                    e->CalculateLayoutInputVertical();
-            });
+                    part.element->CalculateLayoutInputVertical();
+            }
+        }
     };
     auto set = [&](bool horizontal) {
         for (GameObject* go : nodes) {
-            auto apply = [horizontal](ILayoutController* c) {
-                if (horizontal)
-                    c->SetLayoutHorizontal();
-                else
-                    c->SetLayoutVertical();
-            };
-            ForEachLive<ILayoutSelfController>(go, apply);
-            ForEachLive<ILayoutController>(go, [&](ILayoutController* c) {
-                if (!dynamic_cast<ILayoutSelfController*>(c)) apply(c);
-            });
+            const UINode& node = UINode::Of(go);
+            // Self controllers first: a group arranges children whose own size is settled.
+            for (bool self : {true, false})
+                for (std::size_t i = 0; i < node.layout.size(); ++i) {
+                    const UINode::LayoutPart part = node.layout[i];
+                    if (!part.controller || part.selfController != self ||
+                        !part.component->isActiveAndEnabled())
+                        continue;
+                    if (horizontal)
+                        part.controller->SetLayoutHorizontal();
+                    else
+                        part.controller->SetLayoutVertical();
+                }
         }
     };
     calculate(true);
@@ -258,15 +261,16 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 void Walk(GameObject* go, WalkState s, size_t layer, bool isRoot, std::vector<Layer>& layers) {
-    if (auto* c = go->GetComponent<Canvas>(); c && !isRoot) {
+    const UINode& node = UINode::Of(go);
+    if (Canvas* c = node.canvas; c && !isRoot) {
         if (!c->enabled()) return;
         if (c->overrideSorting) {
             layers.push_back({c->sortingOrder, {}});
             layer = layers.size() - 1;
         }
     }
-    if (auto* r = go->GetComponent<GraphicRaycaster>()) s.raycastEnabled = r->enabled();
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+    if (GraphicRaycaster* r = node.raycaster) s.raycastEnabled = r->enabled();
+    for (CanvasGroup* g : node.groups) {
         if (!g->enabled()) continue;
         if (g->ignoreParentGroups) {
             s.alpha = g->alpha;
@@ -276,11 +280,11 @@ void Walk(GameObject* go, WalkState s, size_t layer, bool isRoot, std::vector<La
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
         }
     }
-    Mask* mask = go->GetComponent<Mask>();
+    Mask* mask = node.mask;
     if (mask && !mask->enabled()) mask = nullptr;
-    RectMask2D* rectMask = go->GetComponent<RectMask2D>();
+    RectMask2D* rectMask = node.rectMask;
     if (rectMask && !rectMask->enabled()) rectMask = nullptr;
-    if (Graphic* g = go->GetComponent<Graphic>(); g && g->enabled()) {
+    if (Graphic* g = node.graphic; g && g->enabled()) {
         CanvasGraphicEntry e;
         e.graphic = g;
         e.sortingOrder = layers[layer].sortingOrder;

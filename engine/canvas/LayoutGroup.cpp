@@ -2,6 +2,7 @@
 
 #include "engine/canvas/CanvasSystem.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/UINode.h"
 #include "engine/core/GameObject.h"
 
 namespace Engine {
@@ -12,10 +13,11 @@ RectTransform* LayoutGroup::rectTransform() const {
 
 namespace {
 bool IgnoresLayout(const GameObject* go) {
-    for (const auto& c : go->components())
-        if (auto* i = dynamic_cast<ILayoutIgnorer*>(c.get());
-            i && c->isActiveAndEnabled() && i->ignoreLayout())
-            return true;
+    const UINode& node = UINode::Of(go);
+    for (std::size_t i = 0; i < node.layout.size(); ++i) {
+        const UINode::LayoutPart part = node.layout[i];
+        if (part.ignorer && part.component->isActiveAndEnabled() && part.ignorer->ignoreLayout()) return true;
+    }
     return false;
 }
 }  // namespace
@@ -25,7 +27,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     for (Transform* child : transform()->children()) {
         GameObject* go = child->gameObject();
         if (!go->activeInHierarchy() || IgnoresLayout(go)) continue;
-        if (auto* rt = go->GetComponent<RectTransform>()) rectChildren_.push_back(rt);
+        if (RectTransform* rt = UINode::Of(go).rect) rectChildren_.push_back(rt);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/LayoutInterfaces.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/UINode.h"
 #include "engine/core/GameObject.h"
 
 namespace Engine {
@@ -10,9 +11,11 @@ float LayoutUtility::GetLayoutProperty(const RectTransform* rect, Property prope
     if (!rect || !rect->gameObject()) return defaultValue;
     float value = defaultValue;
     int priority = -2147483647;
-    for (const auto& c : rect->gameObject()->components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c.get());
-        if (!e || !c->isActiveAndEnabled()) continue;
+    const UINode& node = UINode::Of(rect->gameObject());
+    for (std::size_t i = 0; i < node.layout.size(); ++i) {
+        const UINode::LayoutPart part = node.layout[i];
+        ILayoutElement* e = part.element;
+        if (!e || !part.component->isActiveAndEnabled()) continue;
         const float v = property(*e);
         if (v < 0.0f) continue;
         const int p = e->layoutPriority();

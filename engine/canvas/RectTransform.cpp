@@ -1,5 +1,6 @@
 #include "engine/canvas/RectTransform.h"
 
+#include "engine/canvas/UINode.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 
@@ -46,14 +47,14 @@ void RectTransform::Reflect(Reflector<RectTransform>& r) {
 
 RectTransform* RectTransform::Of(GameObject* go) {
     if (!go) return nullptr;
-    if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+    if (RectTransform* rt = UINode::Of(go).rect) return rt;
     return go->AddComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::parentRect() const {
     if (!gameObject()) return nullptr;
     Transform* p = transform()->parent();
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    return p ? UINode::Of(p->gameObject()).rect : nullptr;
 }
 
 Rect RectTransform::rect() const {
@@ -116,7 +117,7 @@ void RectTransform::ApplyLayoutToSubtree() {
     Sync();
     ApplyPosition();
     for (Transform* child : transform()->children())
-        if (auto* rt = child->gameObject()->GetComponent<RectTransform>()) rt->ApplyLayoutToSubtree();
+        if (RectTransform* rt = UINode::Of(child->gameObject()).rect) rt->ApplyLayoutToSubtree();
 }
 
 void RectTransform::RectChanged() {

@@ -67,9 +67,9 @@ struct EventEntry {
     }
 };
 
-// Names seen by recent lookups, in a few slots picked by the name's length and ends, so a raise of a name
-// already met compares it once instead of hashing it. A slot holds its name inline (one cache line, no
-// pointer to follow); longer names are not cached. Entries are never erased, so the pointers hold.
+// Names seen by recent lookups, in a few slots, so a raise of a name already met compares it once instead of
+// hashing it. A slot holds its name inline (one cache line, no pointer to follow); longer names are not
+// cached. Entries are never erased, so the pointers hold.
 class NameCache {
 public:
     EventEntry* Find(std::string_view name) const {
@@ -104,13 +104,15 @@ private:
         std::memcpy(&b1, b.data() + n - 8, 8);
         return ((a0 ^ b0) | (a1 ^ b1)) == 0;
     }
+    // Picked by where the name is stored rather than by its characters, so the slot is found without reading
+    // the name first (the compare that follows reads it at the same time). Raises pass the same constant or
+    // the same kept string every time; a name met at a new address takes another slot, and a name that is
+    // built anew for each raise falls through to the map, as a name that is not cached does.
     static std::size_t Index(std::string_view name) {
-        if (name.empty()) return 0;
-        const auto first = static_cast<unsigned char>(name.front());
-        const auto last = static_cast<unsigned char>(name.back());
-        return (name.size() * 31 + first * 7 + last) % kSlots;
+        const auto where = reinterpret_cast<std::uintptr_t>(name.data()) ^ name.size();
+        return static_cast<std::size_t>((where * 0x9e3779b97f4a7c15ULL) >> 58);
     }
-    static constexpr std::size_t kSlots = 64;
+    static constexpr std::size_t kSlots = 64;  // the top 6 bits of Index's product
     Slot slots_[kSlots];
 };
 
@@ -197,7 +199,8 @@ struct BusState {
     }
 };
 
-BusState& State() {
+// Inlined: a raise pays the guard's one load rather than a call.
+[[gnu::always_inline]] inline BusState& State() {
     static BusState* state = new BusState();
     return *state;
 }
@@ -284,49 +287,38 @@ bool EventSystem::UnRegisterEventListener(std::string_view eventName, const List
     return true;
 }
 
-void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args) {
-    BusState& s = State();
-    if (!s.raiseObservers.empty()) {
-        const std::size_t base = s.raising.size();
-        for (auto& [token, observer] : s.raiseObservers) s.raising.push_back(observer);
-        const std::size_t end = s.raising.size();
-        struct Pop {
-            std::vector<std::shared_ptr<RaiseObserver>>& stack;
-            std::size_t base;
-            ~Pop() { stack.resize(base); }
-        } pop{s.raising, base};
-        for (std::size_t i = base; i < end; ++i) {
-            const std::shared_ptr<RaiseObserver> observer = s.raising[i];
-            (*observer)(eventName);
-        }
-    }
-    EventEntry* found = s.Find(eventName);
-    if (!found || found->live == 0) return;
-    EventEntry& e = *found;
-    if (e.inProgress)
-        throw std::invalid_argument("event '" + std::string(eventName) + "' raised inside its own dispatch");
-    e.inProgress = true;
+namespace {
 
-    // The list is not changed while its own dispatch runs (changes are queued), so indexing it is safe; the
-    // length is read again each time all the same.
-    for (std::size_t i = 0; i < e.listeners.size(); ++i) {
-        if (e.removed[i]) continue;
-        const Listener& listener = e.listeners[i];
-        if (!listener.IsTargetAlive()) continue;
-        try {
-            listener(args);
-        } catch (...) {
-        }
-        if (!s.oneTimeActions.empty() && s.oneTimeActions.contains(e.listeners[i])) {
-            Listener once = e.listeners[i];
-            UnRegisterEventListener(eventName, once);
-            s.oneTimeActions.erase(once);
-        }
+// The rare parts of a raise live out of line, so the common one (no observer, no change queued, nothing
+// nested) is a short function with a small frame.
+[[gnu::noinline, gnu::cold]] void TellObservers(BusState& s, std::string_view eventName) {
+    const std::size_t base = s.raising.size();
+    for (auto& [token, observer] : s.raiseObservers) s.raising.push_back(observer);
+    const std::size_t end = s.raising.size();
+    struct Pop {
+        std::vector<std::shared_ptr<EventSystem::RaiseObserver>>& stack;
+        std::size_t base;
+        ~Pop() { stack.resize(base); }
+    } pop{s.raising, base};
+    for (std::size_t i = base; i < end; ++i) {
+        const std::shared_ptr<EventSystem::RaiseObserver> observer = s.raising[i];
+        (*observer)(eventName);
     }
+}
 
-    e.inProgress = false;
-    // Applying a change may free nothing and call nothing, so the pending list cannot grow while it is
-    // applied.
+[[noreturn, gnu::noinline, gnu::cold]] void RefuseNested(std::string_view eventName) {
+    throw std::invalid_argument("event '" + std::string(eventName) + "' raised inside its own dispatch");
+}
+
+[[gnu::noinline]] void EndOneTime(BusState& s, std::string_view eventName, const Listener& listener) {
+    if (!s.oneTimeActions.contains(listener)) return;
+    Listener once = listener;
+    EventSystem::UnRegisterEventListener(eventName, once);
+    s.oneTimeActions.erase(once);
+}
+
+// Applying a change may free nothing and call nothing, so the pending list cannot grow while it is applied.
+[[gnu::noinline]] void ApplyPending(BusState& s, EventEntry& e) {
     for (const PendingChange& change : e.pending) {
         if (change.add) {
             if (change.listener.IsTargetAlive()) s.Append(e, change.listener);
@@ -335,6 +327,63 @@ void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args)
         }
     }
     e.pending.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Every listener of the name in turn. While its own dispatch runs the list is left alone (every change is
+// queued, gaps are not closed), so its length and storage hold for the whole loop.
+[[gnu::noinline]] void DispatchAll(BusState& s, EventEntry& e, std::string_view eventName,
+                                   const EventArgs<>* args) {
+    e.inProgress = true;
+    const char* removed = e.removed.data();
+    for (const Listener *listener = e.listeners.data(), *end = listener + e.listeners.size(); listener != end;
+         ++listener, ++removed) {
+        if (*removed) continue;
+        if (!listener->IsTargetAlive()) continue;
+        try {
+            (*listener)(args);
+        } catch (...) {
+        }
+        if (!s.oneTimeActions.empty()) [[unlikely]]
+            EndOneTime(s, eventName, *listener);
+    }
+    e.inProgress = false;
+    if (!e.pending.empty()) [[unlikely]]
+        ApplyPending(s, e);
+}
+
+}  // namespace
+
+void EventSystem::CallEvent(std::string_view eventName, const EventArgs<>* args) {
+    BusState& s = State();
+    if (!s.raiseObservers.empty()) [[unlikely]]
+        TellObservers(s, eventName);
+    EventEntry* found = s.Find(eventName);
+    if (!found || found->live == 0) return;
+    EventEntry& e = *found;
+    if (e.inProgress) [[unlikely]]
+        RefuseNested(eventName);
+    if (e.listeners.size() != 1) {
+        DispatchAll(s, e, eventName, args);
+        return;
+    }
+    // Most names have one listener: the same steps as DispatchAll's, with nothing to walk. Only the entry and
+    // the name are kept across the call (the rest is read again after it), which keeps the frame small.
+    if (!e.listeners.front().IsTargetAlive()) return;
+    e.inProgress = true;
+    try {
+        e.listeners.front()(args);
+    } catch (...) {
+    }
+    BusState& after = State();
+    if (!after.oneTimeActions.empty()) [[unlikely]]
+        EndOneTime(after, eventName, e.listeners.front());
+    e.inProgress = false;
+    if (!e.pending.empty()) [[unlikely]]
+        ApplyPending(after, e);
 }
 
 int EventSystem::AddRaiseObserver(RaiseObserver observer) {

@@ -406,6 +406,42 @@ TEST_F(EventSystemLifetime, ADispatchSkipsATargetFreedDuringIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "a", "c"}));
 }
 
+// A lone listener takes a shorter way through a raise than a list of them; both must drop a target that frees
+// itself from inside its own call, once the dispatch is over, and take a new listener afterwards.
+TEST_F(EventSystemLifetime, ATargetFreedByItsOwnCallLeavesOnceTheDispatchEnds) {
+    struct Case {
+        int listeners;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {1, {"l0", "late"}},
+        {3, {"l0", "l1", "l2", "l1", "l2", "late"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listeners);
+        log.clear();
+        const std::string ev = "EventSystemTest.FreesItself." + std::to_string(c.listeners);
+        std::vector<ListeningComponent*> made;
+        for (int i = 0; i < c.listeners; ++i) made.push_back(Make("l" + std::to_string(i)));
+        ListeningComponent* first = made.front();
+        first->onCall = [first] { Engine::Object::DestroyImmediate(first->gameObject()); };
+        for (auto* x : made) EventSystem::RegisterEventListener(ev, Listener::Of(x, &ListeningComponent::On));
+        EventSystem::CallEvent(ev);
+        EventSystem::CallEvent(ev);
+        if (c.listeners == 1) {
+            EXPECT_FALSE(EventSystem::HasEventListeners(ev));
+        }
+        for (auto* x : made)
+            if (x != first)
+                EventSystem::UnRegisterEventListener(ev, Listener::Of(x, &ListeningComponent::On));
+        auto* late = Make("late");
+        EXPECT_TRUE(EventSystem::RegisterEventListener(ev, Listener::Of(late, &ListeningComponent::On)));
+        EventSystem::CallEvent(ev);
+        EventSystem::UnRegisterEventListener(ev, Listener::Of(late, &ListeningComponent::On));
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
 TEST_F(EventSystemLifetime, AnAdditionQueuedForATargetFreedBeforeTheDispatchEndsIsDropped) {
     const std::string ev = "EventSystemTest.QueuedThenFreed";
     auto* a = Make("a");
