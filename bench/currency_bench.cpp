@@ -17,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteBehind.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/storage/FileStorage.h"
 
@@ -58,6 +59,7 @@ void BM_CurrencyChangePerFrame(benchmark::State& state) {
         state.counters["frame_us"] = quiet / kFrames * 1e6;
         state.counters["frame_with_change_us"] = changing / kFrames * 1e6;
         state.counters["cost_per_change_us"] = (changing - quiet) / kFrames * 1e6;
+        Engine::WriteBehind::Drain();
         std::filesystem::remove_all(data);
     }
     Engine::AtomicFile::SetFlushBeforeRenameWhenStepped(false);
@@ -88,6 +90,7 @@ void BM_CurrencyManagerAlonePerFrame(benchmark::State& state) {
             CurrencyManager::FlushPendingSave();
         }
         Engine::Storage::ResetRoots();
+        Engine::WriteBehind::Drain();
         std::filesystem::remove_all(data);
     }
     Engine::AtomicFile::SetFlushBeforeRenameWhenStepped(false);
