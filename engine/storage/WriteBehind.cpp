@@ -1,5 +1,6 @@
 #include "engine/storage/WriteBehind.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@ namespace Engine {
 namespace {
 
 thread_local bool onWriterThread = false;
+std::atomic<bool> enabled{true};
 
 // Never destroyed, so a save handed over while statics go still finds it; the exit handler drains it first,
 // before the statics the writes touch are destroyed (they were made before the first write).
@@ -72,7 +74,18 @@ private:
 }  // namespace
 
 void WriteBehind::Post(std::function<void()> write) {
+    if (!enabled) {
+        try {
+            write();
+        } catch (...) {
+        }
+        return;
+    }
     Writer::Instance().Post(std::move(write));
+}
+
+void WriteBehind::SetEnabled(bool on) {
+    enabled = on;
 }
 
 void WriteBehind::Drain() {

@@ -14,6 +14,8 @@ public:
     // Blocks until every write handed over before the call has run. Returns at once on the writing thread.
     static void Drain();
     static bool IsWriterThread();
+    // Off, Post runs the write at once on the calling thread, as saves did before (benchmarks compare both).
+    static void SetEnabled(bool enabled);
 };
 
 }  // namespace Engine
