@@ -70,7 +70,9 @@ Vector3 AudioSystem::ListenerPosition() const {
 void AudioSystem::OnFrameStart() {
     // Real time: sound keeps its pace while the game is paused.
     const double dt = Time::unscaledDeltaTime();
-    for (AudioSource* s : std::vector<AudioSource*>(sources_)) s->Advance(dt);
+    // A snapshot, as a source may come or go while advancing; the buffer is kept from frame to frame.
+    advancing_.assign(sources_.begin(), sources_.end());
+    for (AudioSource* s : advancing_) s->Advance(dt);
 }
 
 void AudioSystem::OnFrameEnd() {

@@ -47,6 +47,7 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     std::vector<AudioSource*> sources_;
+    std::vector<AudioSource*> advancing_;
     std::vector<AudioListener*> listeners_;  // in the order they were enabled
     float masterVolume_ = 1;
     struct SentListener {

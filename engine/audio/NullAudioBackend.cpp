@@ -4,9 +4,26 @@
 
 namespace Engine {
 
+NullAudioBackend::Call& NullAudioBackend::RecentCalls::Next() {
+    if (ring_.size() < kRecentCalls) {
+        // clear() keeps the entries: a cleared ring refills them from its start.
+        if (count_ < ring_.size()) return ring_[(start_ + count_++) % ring_.size()];
+        if (ring_.empty()) ring_.reserve(kRecentCalls);
+        ++count_;
+        return ring_.emplace_back();
+    }
+    if (count_ < ring_.size()) return ring_[(start_ + count_++) % ring_.size()];
+    Call& oldest = ring_[start_];
+    start_ = (start_ + 1) % ring_.size();
+    return oldest;
+}
+
 void NullAudioBackend::Record(const char* op, VoiceId voice, std::string clip, float value) {
-    if (calls_.size() >= kRecentCalls) calls_.pop_front();
-    calls_.push_back({op, voice, std::move(clip), value});
+    Call& call = calls_.Next();
+    call.op = op;
+    call.voice = voice;
+    call.clip = std::move(clip);
+    call.value = value;
     ++totals_[op];
     if (voice != 0) ++perVoice_[{voice, op}];
 }

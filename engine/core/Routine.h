@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -21,6 +22,10 @@ public:
     struct promise_type {
         RoutineId id = 0;
         std::exception_ptr error;
+        // Frames come from a pool of size classes: a walker switching modes starts a routine without
+        // going to the heap once the pool holds a frame of that size.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -119,7 +124,8 @@ struct PredicateWait {
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
-        detail::SuspendRoutine(h, WaitKind::Predicate, 0, predicate);
+        // Already asked once in await_ready: the scheduler takes it over without a copy.
+        detail::SuspendRoutine(h, WaitKind::Predicate, 0, std::move(predicate));
     }
     void await_resume() const noexcept {}
 };

@@ -1,10 +1,67 @@
 #include <algorithm>
+#include <new>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace Engine {
+
+namespace {
+
+// Routine frames by size class. A freed frame keeps the link to the next free one in its first bytes.
+// Sanitizer builds go to the heap every time, so a frame used after its routine ended is still caught.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+FreeFrame*& FreeFrames(std::size_t sizeClass) {
+    static thread_local FreeFrame* heads[kFrameClasses] = {};
+    return heads[sizeClass];
+}
+
+std::size_t FrameClassOf(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass - 1;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t sizeClass = FrameClassOf(size);
+    if (!kPoolFrames || sizeClass >= kFrameClasses) return ::operator new(size);
+    FreeFrame*& head = FreeFrames(sizeClass);
+    if (FreeFrame* frame = head) {
+        head = frame->next;
+        return frame;
+    }
+    return ::operator new((sizeClass + 1) * kFrameClass);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t sizeClass = FrameClassOf(size);
+    if (!kPoolFrames || sizeClass >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& head = FreeFrames(sizeClass);
+    head = new (frame) FreeFrame{head};
+}
 
 void Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     World::Current().routines.OnFinished(h);
@@ -26,7 +83,17 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineId RoutineScheduler::Start(Behaviour* host, H handle, RoutineId parent) {
     RoutineId id = ++nextId_;
-    Record& r = records_[id];
+    Record* record = nullptr;
+    if (!spareRecords_.empty()) {
+        auto node = std::move(spareRecords_.back());
+        spareRecords_.pop_back();
+        node.key() = id;
+        node.mapped() = Record{};
+        record = &records_.insert(std::move(node)).position->second;
+    } else {
+        record = &records_[id];
+    }
+    Record& r = *record;
     r.handle = handle;
     r.host = host->Id();
     r.hostPtr = host;
@@ -97,6 +164,7 @@ void RoutineScheduler::OnFinished(H h) {
 void RoutineScheduler::Resume(RoutineId id) {
     auto it = records_.find(id);
     if (it == records_.end()) return;
+    TOLVARAN_PROFILE_COUNT("routinesResumed", 1);
     it->second.kind = WaitKind::None;
     it->second.running = true;
     RoutineId prev = currentId;
@@ -143,14 +211,16 @@ void RoutineScheduler::Stop(RoutineId id) {
 void RoutineScheduler::Destroy(RoutineId id) {
     auto it = records_.find(id);
     if (it == records_.end()) return;
-    Record r = std::move(it->second);
-    records_.erase(it);
+    auto node = records_.extract(it);
+    Record& r = node.mapped();
     if (Object::IsAlive(r.host)) {
         auto& v = r.hostPtr->routines_;
         v.erase(std::remove(v.begin(), v.end(), id), v.end());
     }
     if (r.child) Stop(r.child);
     r.handle.destroy();
+    r.predicate = nullptr;
+    spareRecords_.push_back(std::move(node));
 }
 
 void RoutineScheduler::StopAll() {
@@ -177,10 +247,15 @@ bool RoutineScheduler::Valid(RoutineId id, uint64_t waitSeq, WaitKind kind) {
 
 void RoutineScheduler::ResumeList(std::vector<std::pair<RoutineId, uint64_t>>& list, WaitKind kind) {
     if (list.empty()) return;
-    std::vector<std::pair<RoutineId, uint64_t>> due;
+    // The list swaps buffers with the scratch one: waits added while resuming go into an emptied buffer
+    // that keeps its capacity. A pass run from inside a resumed routine finds no scratch and makes its own.
+    std::vector<std::pair<RoutineId, uint64_t>> due = std::move(dueScratch_);
+    due.clear();
     due.swap(list);
     for (auto& [id, seq] : due)
         if (Valid(id, seq, kind)) Resume(id);
+    due.clear();
+    dueScratch_ = std::move(due);
 }
 
 void RoutineScheduler::RunNextFrame() {
@@ -197,7 +272,8 @@ void RoutineScheduler::RunTimed(double gameTime, double realTime) {
     // Waits started during this pass wait for a later frame, even a zero-second one.
     const uint64_t limit = seq_;
     auto run = [&](auto& heap, double now, WaitKind kind) {
-        std::vector<Timed> later;
+        std::vector<Timed> later = std::move(laterScratch_);
+        later.clear();
         while (!heap.empty() && heap.top().deadline <= now) {
             Timed t = heap.top();
             heap.pop();
@@ -208,6 +284,8 @@ void RoutineScheduler::RunTimed(double gameTime, double realTime) {
             if (Valid(t.id, t.waitSeq, kind)) Resume(t.id);
         }
         for (auto& t : later) heap.push(t);
+        later.clear();
+        laterScratch_ = std::move(later);
     };
     run(gameTimed_, gameTime, WaitKind::GameTime);
     run(realTimed_, realTime, WaitKind::RealTime);
@@ -215,9 +293,12 @@ void RoutineScheduler::RunTimed(double gameTime, double realTime) {
 
 void RoutineScheduler::RunPredicates() {
     if (predicates_.empty()) return;
-    std::vector<std::pair<RoutineId, uint64_t>> list;
+    // Three buffers go round (the waits, the scratch ones), so a steady pass allocates nothing.
+    std::vector<std::pair<RoutineId, uint64_t>> list = std::move(dueScratch_);
+    list.clear();
     list.swap(predicates_);
-    std::vector<std::pair<RoutineId, uint64_t>> keep;
+    std::vector<std::pair<RoutineId, uint64_t>> keep = std::move(keepScratch_);
+    keep.clear();
     for (auto& [id, seq] : list) {
         if (!Valid(id, seq, WaitKind::Predicate)) continue;
         bool ready = false;
@@ -236,6 +317,10 @@ void RoutineScheduler::RunPredicates() {
     // Waits added while resuming go after the ones still waiting, in order.
     keep.insert(keep.end(), predicates_.begin(), predicates_.end());
     predicates_.swap(keep);
+    keep.clear();
+    keepScratch_ = std::move(keep);
+    list.clear();
+    dueScratch_ = std::move(list);
 }
 
 }  // namespace Engine

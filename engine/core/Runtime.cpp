@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -69,10 +70,13 @@ void Runtime::Tick() {
 }
 
 void Runtime::Tick(double realDelta) {
+    TOLVARAN_PROFILE_FRAME();
     World& w = *world_;
     TimeState& t = w.time;
     Clock& clock = Clock::Instance();
     if (clock.IsStepped()) {
+        // Workers due by now finish before the frame reads their results.
+        TOLVARAN_PROFILE_SCOPE("frame.clock");
         clock.Advance(realDelta);
         clock.SettleDueWorkers();
     }
@@ -97,14 +101,17 @@ void Runtime::Tick(double realDelta) {
         tickSystems_.assign(systemOrder_.begin(), systemOrder_.end());
         for (EngineSystem* s : tickSystems_) call(s);
     };
-    if (!frameStartHooks.empty()) {
-        tickHooks_ = frameStartHooks;
-        for (auto& hook : tickHooks_) hook();
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.start");
+        if (!frameStartHooks.empty()) {
+            tickHooks_ = frameStartHooks;
+            for (auto& hook : tickHooks_) hook();
+        }
+        w.ProcessSceneLoads();
+        each([](EngineSystem* s) { s->OnFrameStart(); });
+        each([](EngineSystem* s) { s->OnInput(); });
+        w.RunStarts();
     }
-    w.ProcessSceneLoads();
-    each([](EngineSystem* s) { s->OnFrameStart(); });
-    each([](EngineSystem* s) { s->OnInput(); });
-    w.RunStarts();
 
     // Fixed steps catch up with game time; at most enough for the maximum frame delta.
     t.fixedAccumulator += dt;
@@ -114,27 +121,57 @@ void Runtime::Tick(double realDelta) {
         t.fixedAccumulator -= t.fixedDeltaTime;
         ++steps;
         t.inFixedStep = true;
-        w.RunUpdates(1);
-        each([&t](EngineSystem* s) { s->OnFixedStep(t.fixedDeltaTime); });
-        w.routines.RunFixed();
+        {
+            TOLVARAN_PROFILE_SCOPE("physics.fixedUpdate");
+            w.RunUpdates(1);
+        }
+        {
+            TOLVARAN_PROFILE_SCOPE("physics.step");
+            each([&t](EngineSystem* s) { s->OnFixedStep(t.fixedDeltaTime); });
+        }
+        {
+            TOLVARAN_PROFILE_SCOPE("physics.routines");
+            w.routines.RunFixed();
+        }
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = false;
         w.RunStarts();
     }
     if (steps == maxSteps && t.fixedAccumulator > t.fixedDeltaTime) t.fixedAccumulator = 0;
 
-    w.RunStarts();
-    w.RunUpdates(0);
-    w.routines.RunNextFrame();
-    w.routines.RunTimed(t.time, t.realtime);
-    w.routines.RunPredicates();
-    w.RunUpdates(2);
-    w.routines.RunEndOfFrame();
-    each([](EngineSystem* s) { s->OnUIPass(); });
-    each([](EngineSystem* s) { s->OnRender(); });
-    w.ProcessDelayedDestroys();
-    w.ProcessDestroys();
-    each([](EngineSystem* s) { s->OnFrameEnd(); });
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.update");
+        w.RunStarts();
+        w.RunUpdates(0);
+    }
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.routines");
+        w.routines.RunNextFrame();
+        w.routines.RunTimed(t.time, t.realtime);
+        w.routines.RunPredicates();
+    }
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.lateUpdate");
+        w.RunUpdates(2);
+        w.routines.RunEndOfFrame();
+    }
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.ui");
+        each([](EngineSystem* s) { s->OnUIPass(); });
+    }
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.render");
+        each([](EngineSystem* s) { s->OnRender(); });
+    }
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.destroy");
+        w.ProcessDelayedDestroys();
+        w.ProcessDestroys();
+    }
+    {
+        TOLVARAN_PROFILE_SCOPE("frame.end");
+        each([](EngineSystem* s) { s->OnFrameEnd(); });
+    }
 }
 
 void Runtime::RunFrames(int frames) {

@@ -22,7 +22,7 @@ public:
     void Connect(C* target, void (C::*method)(Args...)) {
         Conn c;
         c.key = Key(target, method);
-        c.fn = [target, method](Args... a) { (target->*method)(a...); };
+        c.fn = std::make_shared<Fn>([target, method](Args... a) { (target->*method)(a...); });
         if (const Object* o = detail::AsObject(target)) {
             c.owner = o->Id();
             c.hasOwner = true;
@@ -37,7 +37,7 @@ public:
     int Connect(Fn fn) {
         Conn c;
         c.key.token = ++nextToken_;
-        c.fn = std::move(fn);
+        c.fn = std::make_shared<Fn>(std::move(fn));
         int token = c.key.token;
         Add(std::move(c));
         return token;
@@ -72,8 +72,10 @@ public:
                 conns_[i].removed = true;
                 continue;
             }
-            Fn fn = conns_[i].fn;
-            fn(args...);
+            // Shared, not copied: the call allocates nothing, and the callback stays alive while it runs even
+            // when it disconnects itself or destroys the signal's owner.
+            const std::shared_ptr<Fn> fn = conns_[i].fn;
+            (*fn)(args...);
             if (!*alive) return;
         }
         if (--depth_ == 0) Compact();
@@ -92,7 +94,7 @@ private:
     };
     struct Conn {
         ConnKey key;
-        Fn fn;
+        std::shared_ptr<Fn> fn;
         ObjectId owner;
         bool hasOwner = false;
         bool removed = false;

@@ -82,9 +82,15 @@ private:
     bool Valid(RoutineId id, uint64_t waitSeq, WaitKind kind);
 
     std::unordered_map<RoutineId, Record> records_;
+    // Nodes of finished routines, reused by the next ones started.
+    std::vector<std::unordered_map<RoutineId, Record>::node_type> spareRecords_;
     RoutineId nextId_ = 0;
     uint64_t seq_ = 0;
     std::vector<std::pair<RoutineId, uint64_t>> nextFrame_, fixed_, endOfFrame_, predicates_;
+    // Reused by the passes, so a steady frame allocates nothing: the entries being resumed, the predicate
+    // waits still waiting, and timed waits started during the pass that go back to the heap.
+    std::vector<std::pair<RoutineId, uint64_t>> dueScratch_, keepScratch_;
+    std::vector<Timed> laterScratch_;
     std::priority_queue<Timed, std::vector<Timed>, std::greater<>> gameTimed_, realTimed_;
 };
 

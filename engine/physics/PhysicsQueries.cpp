@@ -1,5 +1,6 @@
 // Rays, sphere sweeps and overlaps against the world, through the filter of layers, triggers and ignored
 // hierarchies.
+#include "engine/core/FrameProfiler.h"
 #include "engine/physics/PhysicsWorldInternal.h"
 
 namespace Engine {
@@ -140,6 +141,7 @@ void PhysicsWorld::Overlap(btCollisionShape* shape, const Vector3& center, const
 
 const std::vector<Collider*>& PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
                                                           const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("sphereOverlaps", 1);
     Flush();
     scratchColliders_.clear();
     ++queryStamp_;
@@ -151,6 +153,7 @@ const std::vector<Collider*>& PhysicsWorld::OverlapSphere(const Vector3& center,
 const std::vector<Collider*>& PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                                        const Quaternion& orientation,
                                                        const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("boxOverlaps", 1);
     Flush();
     scratchColliders_.clear();
     ++queryStamp_;

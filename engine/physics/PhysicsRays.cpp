@@ -8,6 +8,7 @@
 // the half extents: 1e-5 at 1, 4e-4 at 10, 2.5e-2 at 100), and at 2,000 across most such rays miss. Neither
 // the margin nor the ray's length changes that. Its GJK cast is exact on that slab but misses the same rays
 // when the box has no margin, and costs several times the closed-form test.
+#include "engine/core/FrameProfiler.h"
 #include "engine/physics/PhysicsWorldInternal.h"
 
 namespace Engine {
@@ -278,6 +279,7 @@ bool PhysicsWorld::RayStartsInside(const Collider* c, const Vector3& origin) con
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                            RaycastHit* hit, const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("rays", 1);
     Flush();
     const Vector3 d = direction.normalized();
     const float length = QueryLength(maxDistance);
@@ -290,6 +292,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
 
 void PhysicsWorld::CollectRayHits(const Vector3& origin, const Vector3& direction, float maxDistance,
                                   const QueryFilter& filter) {
+    TOLVARAN_PROFILE_COUNT("rays", 1);
     Flush();
     scratchHits_.clear();
     ++queryStamp_;

@@ -85,11 +85,20 @@ template <class F>
 void SendToObject(const Handle<GameObject>& target, F&& message) {
     GameObject* go = target.Get();
     if (!go || !go->activeInHierarchy()) return;
-    std::vector<Handle<Component>> targets;
-    targets.reserve(go->components().size());
-    for (const auto& c : go->components()) targets.emplace_back(c.get());
-    for (auto& h : targets) {
-        Component* c = h.Get();
+    // Held by handle, as a callback may remove components; on the stack for the usual few, since contacts
+    // begin and end every frame in a busy street.
+    constexpr size_t kOnStack = 16;
+    const size_t count = go->components().size();
+    Handle<Component> onStack[kOnStack];
+    std::vector<Handle<Component>> onHeap;
+    Handle<Component>* targets = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(count);
+        targets = onHeap.data();
+    }
+    for (size_t i = 0; i < count; ++i) targets[i] = Handle<Component>(go->components()[i].get());
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = targets[i].Get();
         if (!c) continue;
         try {
             message(c);

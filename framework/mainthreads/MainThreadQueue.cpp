@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -103,6 +104,7 @@ void MainThreadQueue::Awake() {
 }
 
 void MainThreadQueue::Update() {
+    TOLVARAN_PROFILE_SCOPE("streaming.queue");
     if (!IsInstance()) return;
     const int frame = Engine::Time::frameCount();
     Entry entry;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/StaticResets.h"
@@ -155,6 +156,7 @@ Engine::Routine PedestrianManager::ManagementLoop() {
 }
 
 void PedestrianManager::ManageAmount() {
+    TOLVARAN_PROFILE_SCOPE("ai.pedestrianManager");
     if (stopAndRemoveAll) {
         while (!spawnedPedestrians.empty()) RemoveAt(0);
         return;

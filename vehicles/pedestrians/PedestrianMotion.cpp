@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -52,6 +53,7 @@ Engine::Routine Pedestrian::AiLoop() {
 }
 
 bool Pedestrian::AiTick() {
+    TOLVARAN_PROFILE_SCOPE("ai.walker");
     const Engine::Vector3 position = transform()->position();
     if (Engine::Vector3::Distance(position, targetPosition) < targetReachedRadius && !NewGoal()) return false;
     isObstacleInTheWay = CheckObstacleInTheWay();
@@ -167,6 +169,7 @@ float Pedestrian::KinematicRefreshRate() const {
 }
 
 float Pedestrian::KinematicStep() {
+    TOLVARAN_PROFILE_SCOPE("ai.walkerKinematic");
     refreshRate = KinematicRefreshRate();
     const float dt = 1.0f / refreshRate;
     MoveAndTurn(dt);
@@ -204,6 +207,7 @@ Engine::Routine Pedestrian::PhysicsModeLoop() {
 }
 
 void Pedestrian::UpdatePhysicsMode() {
+    TOLVARAN_PROFILE_SCOPE("ai.walkerMode");
     // A corpse keeps what its death left: no body, its collider off.
     if (currentState == PedestrianState::Dead) return;
     const float limit =
@@ -220,6 +224,7 @@ Engine::Rigidbody* Pedestrian::CurrentBody() const {
 
 void Pedestrian::EnablePhysicsMode() {
     if (CurrentBody()) return;
+    TOLVARAN_PROFILE_COUNT("modeSwitches", 1);
     Engine::Rigidbody* body = gameObject()->AddComponent<Engine::Rigidbody>();
     body->SetMass(mass);
     body->SetDrag(drag);
@@ -236,6 +241,7 @@ void Pedestrian::EnablePhysicsMode() {
 void Pedestrian::DisablePhysicsMode() {
     Engine::Rigidbody* body = CurrentBody();
     if (!body) return;
+    TOLVARAN_PROFILE_COUNT("modeSwitches", 1);
     if (!body->IsDestroyPending()) Engine::Object::Destroy(body);
     rigidbody.Reset();
     SetAnimatorEnabled(false);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/StaticResets.h"
@@ -150,6 +151,7 @@ Engine::Routine CarManager::ManagementLoop() {
 }
 
 void CarManager::ManageAmount() {
+    TOLVARAN_PROFILE_SCOPE("ai.carManager");
     if (stopAndRemoveAll) {
         while (!spawnedCars.empty()) RemoveAt(0);
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -93,6 +94,7 @@ Engine::Routine WheeledVehicle::AiLoop() {
 }
 
 bool WheeledVehicle::AiTick() {
+    TOLVARAN_PROFILE_SCOPE("ai.car");
     if (!aiEnabled || gameObject()->IsDestroyPending()) return false;
     const Engine::Vector3 position = transform()->position();
     if (Engine::Vector3::Distance(position, targetPosition) < targetReachedRadius) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -40,6 +41,7 @@ Engine::Routine WheeledVehicle::KinematicMovement() {
 }
 
 void WheeledVehicle::KinematicStep(float dt) {
+    TOLVARAN_PROFILE_SCOPE("ai.carKinematic");
     Engine::Transform* t = transform();
     t->SetPosition(t->position() + t->forward() * (dt * currentSpeed));
     const float turn = turnModifier * dt * (maxTurnAngle * currentTurnAxisValue * currentSpeed / wheelBase);

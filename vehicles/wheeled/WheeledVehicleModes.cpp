@@ -1,4 +1,5 @@
 // Physics near the camera, none far from it: the once-a-second mode loop and the switch between the two.
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
@@ -34,6 +35,7 @@ Engine::Routine WheeledVehicle::PhysicsModeLoop() {
 }
 
 void WheeledVehicle::UpdatePhysicsMode() {
+    TOLVARAN_PROFILE_SCOPE("ai.carMode");
     if (Engine::Camera* camera = FirstCamera()) refreshRateTrackedTransform = camera->transform();
     const float limit =
         physicsMovementDistance ? physicsMovementDistance->value : kDefaultPhysicsMovementDistance;
@@ -56,6 +58,7 @@ Engine::Rigidbody* WheeledVehicle::PresentBody() const {
 
 void WheeledVehicle::EnablePhysicsMode() {
     if (PresentBody()) return;
+    TOLVARAN_PROFILE_COUNT("modeSwitches", 1);
     Engine::Rigidbody* body = gameObject()->AddComponent<Engine::Rigidbody>();
     body->SetMass(mass);
     body->SetDrag(drag);
@@ -77,6 +80,7 @@ void WheeledVehicle::EnablePhysicsMode() {
 void WheeledVehicle::DisablePhysicsMode() {
     Engine::Rigidbody* body = PresentBody();
     if (!body) return;
+    TOLVARAN_PROFILE_COUNT("modeSwitches", 1);
     physicsEnabled = false;
     for (VehicleWheelController& wheel : wheelControllers) wheel.DisablePhysics();
     Engine::Object::Destroy(body);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/assets/AssetTypes.h"
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Template.h"
@@ -164,6 +165,7 @@ MapFragment::ElementStep MapFragment::VisitElement(MapElement& element, bool sho
 }
 
 bool MapFragment::Spawn(MapElement& element) {
+    TOLVARAN_PROFILE_SCOPE("streaming.instantiate");
     const std::string key = ContentAddress(element.prefabPath);
     bool taken = false;
     try {
@@ -186,6 +188,7 @@ bool MapFragment::Spawn(MapElement& element) {
 }
 
 void MapFragment::ReleaseInstance(MapElement& element) {
+    TOLVARAN_PROFILE_SCOPE("streaming.release");
     if (Engine::GameObject* instance = element.spawnedObjectRef.Get()) Engine::Object::Destroy(instance);
     element.spawnedObjectRef.Reset();
     if (!element.holdsTemplate) return;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/data/ComponentRegistry.h"
@@ -322,6 +323,7 @@ void MapManager::FragmentLoadingLoop() {
 }
 
 void MapManager::RunCycle() {
+    TOLVARAN_PROFILE_SCOPE("streaming.cells");
     bool raiseLoaded = false;
     bool reportProgress = false;
     float progress = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -124,6 +125,7 @@ bool NavigationManager::IsCellEnabled(Engine::Vector2Int cell) const {
 }
 
 void NavigationManager::LoadNavPointsOnFragment(Engine::Vector2Int cell) {
+    TOLVARAN_PROFILE_SCOPE("streaming.waypoints");
     if (IsCellEnabled(cell)) return;
     enabledCells_.push_back(cell);
     Engine::GameObject* navigation = Engine::GameObject::Find(kNavigationObjectName);
@@ -159,11 +161,15 @@ void NavigationManager::PlaceNavPoint(sNavPoint& record, Engine::Transform* pare
     point->networkId = record.networkId;
     point->index = record.index;
     point->connectedIndexes = record.connectedPointsIndexes;
+    // Room for every neighbour now, while the cell loads: a car reaching the point later caches them
+    // without allocating in its AI tick.
+    point->connectedLoadedPoints.reserve(record.connectedPointsIndexes.size());
     point->availableRadius = record.availableRadius;
     record.navPointRef = point;
 }
 
 void NavigationManager::UnloadNavPointsOnFragment(Engine::Vector2Int cell) {
+    TOLVARAN_PROFILE_SCOPE("streaming.waypoints");
     auto enabled = std::find(enabledCells_.begin(), enabledCells_.end(), cell);
     if (enabled == enabledCells_.end()) return;
     enabledCells_.erase(enabled);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Long headless runs move the listener every frame: the record stays bounded while the counts stay exact.
@@ -19,6 +21,45 @@ TEST(NullAudioBackend, KeepsARecentWindowAndExactCounts) {
     backend.ClearCalls();
     EXPECT_EQ(backend.Count("SetListener"), 0);
     EXPECT_TRUE(backend.calls().empty());
+}
+
+// The window is the newest calls in the order they came, before and after the oldest start being replaced
+// and after a clear.
+TEST(NullAudioBackend, KeepsTheRecentCallsInOrder) {
+    const size_t n = Engine::NullAudioBackend::kRecentCalls;
+    struct Case {
+        const char* name;
+        size_t before;  // calls before a clear (0: none)
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"partly filled", 0, 10},
+        {"exactly full", 0, n},
+        {"wrapped", 0, n + 17},
+        {"wrapped twice", 0, 2 * n + 5},
+        {"refilled after a clear", n + 3, 7},
+        {"wrapped after a clear", n + 3, n + 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::NullAudioBackend backend;
+        Engine::VoiceId voice = backend.CreateVoice();
+        for (size_t i = 0; i < c.before; ++i) backend.SetGain(voice, -1.0f);
+        backend.ClearCalls();
+        for (size_t i = 0; i < c.calls; ++i) backend.SetGain(voice, static_cast<float>(i));
+        const auto& calls = backend.calls();
+        const size_t kept = std::min(c.calls, n);
+        ASSERT_EQ(calls.size(), kept);
+        size_t i = c.calls - kept;
+        for (const auto& call : calls) {
+            ASSERT_EQ(call.op, "SetGain");
+            ASSERT_FLOAT_EQ(call.value, static_cast<float>(i++));
+        }
+        EXPECT_FLOAT_EQ(calls.back().value, static_cast<float>(c.calls - 1));
+        EXPECT_FLOAT_EQ(calls.rbegin()->value, static_cast<float>(c.calls - 1));
+        EXPECT_FLOAT_EQ(calls.front().value, static_cast<float>(c.calls - kept));
+        EXPECT_EQ(backend.Count("SetGain", voice), static_cast<int>(c.calls));
+    }
 }
 
 TEST(NullAudioBackend, ForgetsTheCountsOfLongDestroyedVoices) {
