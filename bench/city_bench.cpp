@@ -17,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/storage/WriteBehind.h"
 #include "framework/contracts/Player.h"
 #include "gameflow/player/PlayerCharacter.h"
 
@@ -91,6 +92,7 @@ void BM_CityStreaming(benchmark::State& state) {
         Report(state, "carried", moving);
         state.counters["budget_ms"] = kBudgetMs;
         state.counters["frames"] = frames;
+        Engine::WriteBehind::Drain();
         std::filesystem::remove_all(data);
     }
 }

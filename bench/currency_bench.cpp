@@ -3,8 +3,10 @@
 // leaderboard files are saved every few frames. Each case runs 1200 such frames and 1200 frames without a
 // change on a fresh data folder and reports the difference per change, once with files flushed to the device
 // before their rename (the frame then waits out the device's latency whenever a save comes due) and once the
-// way the stepped clock writes now (renamed at once, flushed by a background thread). The same pair runs for
-// the currency manager alone on a bare runtime, which is the change itself and its own one-second saves.
+// way the stepped clock writes (renamed at once, flushed by a background thread), each with the write on the
+// saving worker, which the frame waits for, and handed to the write-behind thread, which it does not. The
+// same cases run for the currency manager alone on a bare runtime, which is the change itself and its own
+// one-second saves.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteBehind.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/storage/FileStorage.h"
 
@@ -35,8 +38,8 @@ double SecondsFor(Engine::Runtime& runtime, bool change) {
 }
 
 void BM_CurrencyChangePerFrame(benchmark::State& state) {
-    const bool flushBeforeRename = state.range(0) != 0;
-    Engine::AtomicFile::SetFlushBeforeRenameWhenStepped(flushBeforeRename);
+    Engine::AtomicFile::SetFlushBeforeRenameWhenStepped(state.range(0) != 0);
+    Engine::WriteBehind::SetEnabled(state.range(1) != 0);
     for (auto _ : state) {
         const auto data =
             std::filesystem::temp_directory_path() / ("tolvaran_currency_" + std::to_string(::getpid()));
@@ -58,13 +61,16 @@ void BM_CurrencyChangePerFrame(benchmark::State& state) {
         state.counters["frame_us"] = quiet / kFrames * 1e6;
         state.counters["frame_with_change_us"] = changing / kFrames * 1e6;
         state.counters["cost_per_change_us"] = (changing - quiet) / kFrames * 1e6;
+        Engine::WriteBehind::Drain();
         std::filesystem::remove_all(data);
     }
     Engine::AtomicFile::SetFlushBeforeRenameWhenStepped(false);
+    Engine::WriteBehind::SetEnabled(true);
 }
 void BM_CurrencyManagerAlonePerFrame(benchmark::State& state) {
     using Keltra::Currencies::CurrencyManager;
     Engine::AtomicFile::SetFlushBeforeRenameWhenStepped(state.range(0) != 0);
+    Engine::WriteBehind::SetEnabled(state.range(1) != 0);
     for (auto _ : state) {
         const auto data = std::filesystem::temp_directory_path() /
                           ("tolvaran_currency_alone_" + std::to_string(::getpid()));
@@ -88,21 +94,27 @@ void BM_CurrencyManagerAlonePerFrame(benchmark::State& state) {
             CurrencyManager::FlushPendingSave();
         }
         Engine::Storage::ResetRoots();
+        Engine::WriteBehind::Drain();
         std::filesystem::remove_all(data);
     }
     Engine::AtomicFile::SetFlushBeforeRenameWhenStepped(false);
+    Engine::WriteBehind::SetEnabled(true);
 }
 BENCHMARK(BM_CurrencyManagerAlonePerFrame)
-    ->ArgName("flushBeforeRename")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"flushBeforeRename", "writeBehind"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_CurrencyChangePerFrame)
-    ->ArgName("flushBeforeRename")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"flushBeforeRename", "writeBehind"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/Template.h"
+#include "engine/storage/WriteBehind.h"
 #include "framework/contracts/Player.h"
 #include "framework/events/EventSystem.h"
 #include "gameflow/player/PlayerCharacter.h"
@@ -117,6 +118,7 @@ void BM_PoliceChaseBesideWalkers(benchmark::State& state) {
         state.counters["walkers_added_ms"] = walking - base;
         if (walking > base)
             state.counters["added_officers_over_walkers"] = (chasing - base) / (walking - base);
+        Engine::WriteBehind::Drain();
         std::filesystem::remove_all(data);
     }
 }

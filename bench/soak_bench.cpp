@@ -15,6 +15,7 @@
 #include "app/GameSetup.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputManager.h"
+#include "engine/storage/WriteBehind.h"
 #include "framework/contracts/Player.h"
 #include "framework/currencies/CurrencyManager.h"
 #include "framework/logs/CommandScriptRunner.h"
@@ -74,6 +75,7 @@ void BM_Soak(benchmark::State& state) {
         state.counters["rss_frame_10000_mb"] = baseline;
         state.counters["rss_end_mb"] = end;
         state.counters["growth_percent"] = (end / baseline - 1.0) * 100.0;
+        Engine::WriteBehind::Drain();
         std::filesystem::remove_all(data);
         if (end > baseline * 1.10) {
             state.SkipWithError("resident memory grew more than 10% after frame 10,000");

@@ -82,7 +82,7 @@ void Clock::SetStepped(bool value) {
         start = std::chrono::steady_clock::now() - std::chrono::nanoseconds(steppedRealNs);
     }
     stepped = value;
-    changed.notify_all();
+    WakeLocked(true);
 }
 
 bool Clock::IsStepped() const {
@@ -101,7 +101,7 @@ void Clock::Advance(double dt) {
     // frame would measure its delay from a later instant depending on how fast its thread started.
     SettleLocked(lock);
     steppedRealNs += step;
-    changed.notify_all();
+    WakeLocked(false);
 }
 
 void Clock::AdvanceGame(double dt) {
@@ -118,7 +118,7 @@ void Clock::AdvanceGame(double dt) {
         SettleLocked(lock);
     }
     gameNs += step;
-    changed.notify_all();
+    WakeLocked(false);
 }
 
 void Clock::Reset() {
@@ -126,7 +126,7 @@ void Clock::Reset() {
     steppedRealNs = 0;
     gameNs = 0;
     start = std::chrono::steady_clock::now();
-    changed.notify_all();
+    WakeLocked(true);
 }
 
 bool Clock::ReachedLocked(std::int64_t deadline, TimeBase base) const {
@@ -185,6 +185,15 @@ void Clock::RemoveWaiterLocked(const Waiter* waiter) {
     waiters.erase(std::find(waiters.begin(), waiters.end(), waiter));
 }
 
+void Clock::WakeLocked(bool everyone) {
+    changed.notify_all();
+    for (Waiter* w : waiters) {
+        if (everyone || DueLocked(*w)) {
+            w->wake.notify_one();
+        }
+    }
+}
+
 void Clock::RequireNotWorker(const char* what) const {
     if (WorkerPool::IsWorkerThread()) {
         throw std::logic_error(std::string("Clock::") + what + " must not run on a pool worker");
@@ -207,7 +216,7 @@ bool Clock::WaitUntilNanos(std::int64_t deadline, TimeBase base, const Cancellat
     if (ReachedLocked(deadline, base)) {
         return true;
     }
-    Waiter self{deadline, base, token, nullptr, tracked};
+    Waiter self{deadline, base, token, nullptr, tracked, {}};
     waiters.push_back(&self);
     if (tracked) {
         --runningWorkers;
@@ -223,9 +232,9 @@ bool Clock::WaitUntilNanos(std::int64_t deadline, TimeBase base, const Cancellat
             break;
         }
         if (!stepped && base == TimeBase::Real && deadline < FarFutureNs) {
-            changed.wait_until(lock, start + std::chrono::nanoseconds(deadline));
+            self.wake.wait_until(lock, start + std::chrono::nanoseconds(deadline));
         } else {
-            changed.wait(lock);
+            self.wake.wait(lock);
         }
     }
     RemoveWaiterLocked(&self);
@@ -242,11 +251,11 @@ void Clock::WaitUntilSet(const std::atomic<bool>& flag) {
         return;
     }
     if (tracked) {
-        Waiter self{Never, TimeBase::Real, nullptr, &flag, true};
+        Waiter self{Never, TimeBase::Real, nullptr, &flag, true, {}};
         waiters.push_back(&self);
         --runningWorkers;
         changed.notify_all();
-        changed.wait(lock, [&] { return flag.load() || abortWorkerWaits; });
+        self.wake.wait(lock, [&] { return flag.load() || abortWorkerWaits; });
         RemoveWaiterLocked(&self);
         ++runningWorkers;
         return;
@@ -263,7 +272,7 @@ void Clock::WaitUntilSet(const std::atomic<bool>& flag) {
         std::int64_t next = 0;
         if (NextDeadlineLocked(next)) {
             steppedRealNs = next;
-            changed.notify_all();
+            WakeLocked(false);
         } else {
             // Nothing the clock can move; only an outside thread or a cancellation can help now.
             changed.wait(lock);
@@ -289,7 +298,8 @@ bool Clock::NextDeadline(double& t) {
 
 void Clock::Notify() {
     std::lock_guard lock(mutex);
-    changed.notify_all();
+    // A set flag or a cancelled token makes its waiters due.
+    WakeLocked(false);
 }
 
 void Clock::ThreadAdded() {
@@ -333,7 +343,7 @@ void Clock::JobsDropped(int count) {
 void Clock::SetAbortWorkerWaits(bool abort) {
     std::lock_guard lock(mutex);
     abortWorkerWaits = abort;
-    changed.notify_all();
+    WakeLocked(true);
 }
 
 }  // namespace Engine

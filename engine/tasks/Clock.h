@@ -73,12 +73,15 @@ public:
 private:
     friend class WorkerPool;
 
+    // Each waiter sleeps on its own condition, so moving time wakes only the waiters that came due instead
+    // of every sleeping worker twice a frame.
     struct Waiter {
         std::int64_t deadline;
         TimeBase base;
         const CancellationToken* token;
         const std::atomic<bool>* flag;
         bool tracked;
+        std::condition_variable wake;
     };
 
     Clock();
@@ -90,6 +93,8 @@ private:
     bool NextDeadlineLocked(std::int64_t& t) const;
     void SettleLocked(std::unique_lock<std::mutex>& lock);
     void RemoveWaiterLocked(const Waiter* waiter);
+    // Wakes the settling threads and the waiters that are due (all of them when everyone must look again).
+    void WakeLocked(bool everyone);
     void RequireNotWorker(const char* what) const;
 
     // Bookkeeping fed by the worker pool, always under the pool's own lock (pool lock, then clock lock).
@@ -102,6 +107,8 @@ private:
     void SetAbortWorkerWaits(bool abort);
 
     mutable std::mutex mutex;
+    // Threads that wait without a waiter record (settling, a main-thread WaitUntilSet) sleep here; it is told
+    // of every change of the workers' state.
     std::condition_variable changed;
     bool stepped = false;
     std::chrono::steady_clock::time_point start;

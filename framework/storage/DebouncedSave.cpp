@@ -1,5 +1,7 @@
 #include "framework/storage/DebouncedSave.h"
 
+#include "engine/storage/WriteBehind.h"
+#include "engine/tasks/Clock.h"
 #include "engine/tasks/Tasks.h"
 
 namespace Keltra::Storage {
@@ -45,7 +47,18 @@ void DebouncedSave::Run() {
                 hook = afterCollectHook;
             }
             if (hook) hook();
-            if (write) write();
+            if (write && Engine::Clock::Instance().IsStepped()) {
+                // The stepped frame waits for this worker, not for the file's trip to the device.
+                Engine::WriteBehind::Post([write = std::move(write), onError = onError_] {
+                    try {
+                        write();
+                    } catch (const std::exception& e) {
+                        onError(e);
+                    }
+                });
+            } else if (write) {
+                write();
+            }
         } catch (const std::exception& e) {
             onError_(e);
         }
@@ -64,14 +77,18 @@ void DebouncedSave::Wait() {
         task = task_;
     }
     task.Wait();
+    Engine::WriteBehind::Drain();
 }
 
 void DebouncedSave::Flush() {
     std::shared_ptr<Engine::CancellationSource> skip;
     {
         std::lock_guard lock(lock_);
-        if (!isSaving_) return;
-        skip = skipDelay_;
+        skip = isSaving_ ? skipDelay_ : nullptr;
+    }
+    if (!skip) {
+        Engine::WriteBehind::Drain();
+        return;
     }
     skip->Cancel();
     Wait();

@@ -12,7 +12,8 @@ namespace Keltra::Storage {
 // One save at a time for a store whose records sit behind the owner's lock. A request starts a worker that
 // waits the delay (cut short by Flush), collects the records under the lock and writes them outside it; a
 // change made after the records were collected runs another pass, so nothing is lost while a write is under
-// way.
+// way. Under the stepped clock the write goes to the write-behind thread, in order, so a frame never waits
+// for the device; Wait and Flush wait for it too.
 class DebouncedSave {
 public:
     // Runs under the owner's lock; returns the write, which runs outside it.
