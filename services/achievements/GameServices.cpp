@@ -28,8 +28,7 @@ const Logs::Log log("GameServices");
 struct State {
     std::shared_ptr<GameServices> instance;
     bool awaitingCallback = false;
-    // Reports waiting for the one in flight; at most one per name and kind.
-    std::deque<GameServices::Report> queue;
+    std::deque<std::function<void()>> queue;
     // The report waiting for its answer: its number tells a timed-out one's late answer apart.
     uint64_t inFlightNumber = 0;
     std::string inFlightName;
@@ -135,15 +134,9 @@ int64_t GameServices::ToScore(double value) {
 void GameServices::Send(Report report) {
     State& s = S();
     if (s.awaitingCallback) {
-        // A newer value for a name already waiting replaces it in its place: the service only keeps the
-        // latest, and a value changed every frame must not pile up reports faster than answers come back.
-        for (Report& waiting : s.queue) {
-            if (waiting.name == report.name && waiting.score == report.score) {
-                waiting = std::move(report);
-                return;
-            }
-        }
-        s.queue.push_back(std::move(report));
+        s.queue.push_back([self = S().instance, report] {
+            if (self) self->Send(report);
+        });
         return;
     }
     // Signed out: the store keeps the value unconfirmed for the next start.
@@ -197,9 +190,9 @@ void GameServices::OnCallback() {
     s.inFlightName.clear();
     // A deferred report dropped while signed out must not hold back the ones behind it.
     while (!s.awaitingCallback && !s.queue.empty()) {
-        Report next = std::move(s.queue.front());
+        auto next = std::move(s.queue.front());
         s.queue.pop_front();
-        if (s.instance) s.instance->Send(std::move(next));
+        next();
     }
 }
 

@@ -41,20 +41,10 @@ public:
     void ShowAchievementsUI();
     void ShowLeaderboardUI();
 
-    // One achievement's progress or one leaderboard's score on its way to the service.
-    struct Report {
-        std::string name;
-        std::string id;
-        bool score = false;
-        double progress = 0;
-        int64_t points = 0;
-    };
-
     // The end of one report: the next deferred one that can be sent goes out.
     static void OnCallback();
     // The game's name of the report waiting for its answer; empty when none.
     static std::string inFlight();
-    // Reports waiting behind the one in flight: one per achievement or leaderboard, with its latest value.
     static int queued();
     // The score the service keeps for `value`: truncated toward zero, NaN as 0, clamped to the int64 range.
     static int64_t ToScore(double value);
@@ -64,6 +54,13 @@ public:
     static void ResetForTesting();
 
 private:
+    struct Report {
+        std::string name;
+        std::string id;
+        bool score = false;
+        double progress = 0;
+        int64_t points = 0;
+    };
     void Send(Report report);
     void Finish(uint64_t number, const Report& report, bool success);
     void OpenScreen(bool achievements);

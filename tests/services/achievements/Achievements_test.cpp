@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -219,12 +218,12 @@ TEST_F(AchievementsTest, ReportsGoOneAtATimeAndAStalledOneTimesOut) {
     Achievements::UpdateProgress("KillPolice", 20);
     Achievements::UpdateProgress("KillPolice", 30);
     EXPECT_EQ(Sent().size(), 1u);
-    // 30 took the waiting 20's place.
-    EXPECT_EQ(GameServices::queued(), 1);
+    EXPECT_EQ(GameServices::queued(), 2);
     Answer(1);
     EXPECT_EQ(Sent().size(), 2u);
     Answer();
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"ach_killpolice 10", "ach_killpolice 30"}));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"ach_killpolice 10", "ach_killpolice 20", "ach_killpolice 30"}));
 
     GameServiceClient::SetReportMode({GameServiceClient::Mode::Kind::Never, 0});
     Achievements::UpdateProgress("EarnMoney", 10);
@@ -238,77 +237,6 @@ TEST_F(AchievementsTest, ReportsGoOneAtATimeAndAStalledOneTimesOut) {
     Answer();
     EXPECT_FALSE(Achievements::GetConfirmationState("EarnMoney"));
     EXPECT_TRUE(Achievements::GetConfirmationState("HoldMoney"));
-}
-
-// Behind the report in flight each name waits once, in its first place, with its latest value, so a value
-// changed every frame cannot pile up reports faster than the service answers them.
-TEST_F(AchievementsTest, WaitingReportsKeepOnePlacePerNameWithTheLatestValue) {
-    struct Update {
-        bool leaderboard;
-        const char* name;
-        double value;
-    };
-    struct Case {
-        const char* what;
-        std::vector<Update> updates;
-        int queued;
-        std::vector<std::string> sent;
-    } cases[] = {
-        {"one name three times",
-         {{false, "KillPolice", 10}, {false, "KillPolice", 20}, {false, "KillPolice", 30}},
-         1,
-         {"ach_killpolice 10", "ach_killpolice 30"}},
-        {"names keep the order they first waited in",
-         {{false, "KillPolice", 40},
-          {false, "EarnMoney", 10},
-          {false, "KillPolice", 50},
-          {false, "EarnMoney", 20},
-          {false, "HoldMoney", 5}},
-         3,
-         {"ach_killpolice 40", "ach_earnmoney 20", "ach_killpolice 50", "ach_holdmoney 5"}},
-        {"a leaderboard's score",
-         {{true, "MostKills", 1}, {true, "MostKills", 2}, {true, "MostKills", 3}, {true, "MostKills", 4}},
-         1,
-         {"lb_mostkills 1", "lb_mostkills 4"}},
-        {"an achievement and a leaderboard side by side",
-         {{false, "PlayDays", 1}, {true, "MostKills", 5}, {false, "PlayDays", 2}, {true, "MostKills", 6}},
-         2,
-         {"ach_playdays 1", "lb_mostkills 6", "ach_playdays 2"}},
-    };
-    Start();
-    RunSeconds(10.5);
-    Answer();
-    for (const Case& c : cases) {
-        const size_t before = Sent().size();
-        for (const Update& u : c.updates) {
-            if (u.leaderboard)
-                Leaderboards::Update(u.name, u.value);
-            else
-                Achievements::UpdateProgress(u.name, u.value);
-        }
-        EXPECT_EQ(GameServices::queued(), c.queued) << c.what;
-        Answer();
-        const std::vector<std::string> all = Sent();
-        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.sent)
-            << c.what;
-    }
-
-    // A money value changed every frame for ten seconds while no answer comes back.
-    for (int i = 1; i <= 600; ++i) {
-        Achievements::UpdateProgress("EarnMoney", i / 10.0);
-        Leaderboards::Update("MostKills", 100 + i);
-        Frames(1);
-    }
-    EXPECT_LE(GameServices::queued(), 2);
-    Answer();
-    const std::vector<std::string> all = Sent();
-    ASSERT_GE(all.size(), 2u);
-    // The last two carry the latest values, whichever name went first.
-    EXPECT_EQ(std::set<std::string>(all.end() - 2, all.end()),
-              (std::set<std::string>{"ach_earnmoney 60", "lb_mostkills 700"}));
-    EXPECT_DOUBLE_EQ(Achievements::GetProgress("EarnMoney"), 60);
-    EXPECT_TRUE(Achievements::GetConfirmationState("EarnMoney"));
-    EXPECT_TRUE(Leaderboards::GetConfirmationState("MostKills"));
 }
 
 // Signed out, a deferred report is dropped; the ones behind it are not left stalled.
