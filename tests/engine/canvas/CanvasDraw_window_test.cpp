@@ -189,7 +189,8 @@ TEST_F(CanvasDrawing, ClosingTheWindowReleasesTheCanvasRenderer) {
     Draw();
     ASSERT_NE(CanvasSystem::Get().renderer(), nullptr);
     renderer->DetachWindow();
-    window.reset();
+    view.window.reset();
+    window = nullptr;
     EXPECT_EQ(CanvasSystem::Get().renderer(), nullptr);
     Frames(2);
 }

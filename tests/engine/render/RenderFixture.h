@@ -18,14 +18,13 @@
 
 namespace RenderTests {
 
-// A small window (a real one under Xvfb, an off-screen one without a display) drawing a headless runtime.
-class WindowTest : public TestSupport::RuntimeTest {
-protected:
+// A small window (a real one under Xvfb, an off-screen one without a display) that the current runtime's
+// renderer draws into; for fixtures of any kind. Open after the runtime is up, close after it is gone.
+struct TestWindow {
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    void SetUp() override {
-        RuntimeTest::SetUp();
+    void Open() {
         Engine::WindowOptions o;
         o.width = kWidth;
         o.height = kHeight;
@@ -34,10 +33,30 @@ protected:
         renderer = Engine::RenderSystem::Current();
         renderer->AttachWindow(*window);
     }
-    void TearDown() override {
-        RuntimeTest::TearDown();
+    void Close() {
         window.reset();
         Engine::Screen::SetResolution(Engine::Screen::kDefaultWidth, Engine::Screen::kDefaultHeight, false);
+    }
+
+    std::unique_ptr<Engine::Window> window;
+    Engine::RenderSystem* renderer = nullptr;
+};
+
+// A headless runtime drawn into a test window.
+class WindowTest : public TestSupport::RuntimeTest {
+protected:
+    static constexpr int kWidth = TestWindow::kWidth;
+    static constexpr int kHeight = TestWindow::kHeight;
+
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        view.Open();
+        window = view.window.get();
+        renderer = view.renderer;
+    }
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        view.Close();
     }
 
     Engine::Camera* MakeCamera(Engine::Vector3 position, Engine::Vector3 lookAt, Engine::Color background) {
@@ -61,7 +80,8 @@ protected:
         return r;
     }
 
-    std::unique_ptr<Engine::Window> window;
+    TestWindow view;
+    Engine::Window* window = nullptr;
     Engine::RenderSystem* renderer = nullptr;
 };
 

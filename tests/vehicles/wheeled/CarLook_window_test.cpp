@@ -4,38 +4,27 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/PixelBuffer.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Screen.h"
-#include "engine/render/Window.h"
+#include "tests/engine/render/RenderFixture.h"
 #include "tests/vehicles/wheeled/CarFixture.h"
 
 namespace CarTest {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kWidth = RenderTests::TestWindow::kWidth;
+constexpr int kHeight = RenderTests::TestWindow::kHeight;
 
 class CarLookWindowTest : public CarFixture {
 protected:
     void SetUp() override {
         CarFixture::SetUp();
-        Engine::WindowOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.vsync = false;
-        window = std::make_unique<Engine::Window>(o);
-        renderer = Engine::RenderSystem::Current();
-        renderer->AttachWindow(*window);
+        view.Open();
     }
     void TearDown() override {
         CarFixture::TearDown();
-        window.reset();
-        Engine::Screen::SetResolution(Engine::Screen::kDefaultWidth, Engine::Screen::kDefaultHeight, false);
+        view.Close();
     }
 
     // Pixels that differ clearly between two frames inside a square of `half` pixels around `centre`.
@@ -51,8 +40,7 @@ protected:
         return changed;
     }
 
-    std::unique_ptr<Engine::Window> window;
-    Engine::RenderSystem* renderer = nullptr;
+    RenderTests::TestWindow view;
 };
 
 TEST_F(CarLookWindowTest, TheFrontWheelsTurnOnScreenWithTheSteering) {
@@ -68,7 +56,7 @@ TEST_F(CarLookWindowTest, TheFrontWheelsTurnOnScreenWithTheSteering) {
     Engine::Camera* camera = eye->AddComponent<Engine::Camera>();
     camera->backgroundColor = {0.1f, 0.2f, 0.3f, 1};
     Frames(3);
-    const Engine::PixelBuffer straight = renderer->ReadFrame();
+    const Engine::PixelBuffer straight = view.renderer->ReadFrame();
 
     car->EnablePhysicsMode();
     car->isPossessed = true;
@@ -76,7 +64,7 @@ TEST_F(CarLookWindowTest, TheFrontWheelsTurnOnScreenWithTheSteering) {
         car->UpdateTurn(1.0f);
         Frames(1);
     }
-    const Engine::PixelBuffer steered = renderer->ReadFrame();
+    const Engine::PixelBuffer steered = view.renderer->ReadFrame();
 
     struct Row {
         const char* wheel;
